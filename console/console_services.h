@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/terminal.h"
+
+namespace quorle {
+
+/// The one path between the tool and the terminal: message lines, the
+/// progress field and the answer to the overwrite question. Keeps track of
+/// the cursor (1-based, 8-bit) from what it writes, and buffers its output.
+class ConsoleServices {
+ public:
+  explicit ConsoleServices(Terminal& terminal);
+  /// Runs consoleStop if it has not run yet.
+  ~ConsoleServices();
+  ConsoleServices(const ConsoleServices&) = delete;
+  ConsoleServices& operator=(const ConsoleServices&) = delete;
+
+  /// Sets the terminal up: raw mode and the cursor position query when
+  /// standard output is a terminal.
+  void consoleStart();
+  /// Writes what is buffered and puts the terminal settings back. Safe to
+  /// call more than once.
+  void consoleStop();
+
+  /// Writes the text and a line end.
+  void writeLine(std::string_view text);
+  /// Writes the text without a line end.
+  void writeText(std::string_view text);
+  std::uint8_t cursorColumn() const;
+  std::uint8_t cursorRow() const;
+  /// Moves the cursor; 0 stands for the current column or row. Does nothing
+  /// when the target lies beyond the screen.
+  void moveCursor(std::uint8_t column, std::uint8_t row);
+  /// Waits for one key press and returns one byte (0 for a special key or
+  /// at the end of input).
+  char readKey();
+
+  /// Hands everything buffered to the terminal.
+  void flush();
+  /// Performs `update` `times` times. When one run of `update` leaves the
+  /// tracked cursor where it found it, its bytes are repeated instead of
+  /// running it again, which keeps millions of identical updates cheap.
+  void repeat(std::uint64_t times, const std::function<void()>& update);
+
+ private:
+  // Implementation details are the console's own.
+};
+
+}  // namespace quorle

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+/// The thin platform layer under the console: standard input and output and
+/// their terminal settings. PosixTerminal implements it with termios; tests
+/// use a scripted fake.
+namespace quorle {
+
+struct WindowSize {
+  int columns = 0;
+  int rows = 0;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  virtual bool outputIsTerminal() = 0;
+  virtual bool inputIsTerminal() = 0;
+  /// The window size of the terminal on standard output, when it can be read.
+  virtual std::optional<WindowSize> windowSize() = 0;
+  /// Saves the settings of the terminal and switches it to raw mode; true
+  /// when the settings were changed and must be put back.
+  virtual bool enterRawMode() = 0;
+  /// Puts back the settings saved by enterRawMode.
+  virtual void restoreMode() = 0;
+  /// Waits up to `milliseconds` (negative: without limit) for standard input
+  /// to have a byte or reach its end; true when a read will not block.
+  virtual bool waitForInput(int milliseconds) = 0;
+  /// Reads up to `size` bytes from standard input: how many came, 0 at the
+  /// end of input, -1 on a failure.
+  virtual std::int64_t readInput(char* buffer, std::size_t size) = 0;
+  /// Writes all bytes to standard output; failures are ignored.
+  virtual void writeOutput(std::string_view bytes) = 0;
+};
+
+}  // namespace quorle

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+/// What the probes and the conversion pass need of the files, so that they
+/// can be driven by in-memory files in tests and by POSIX files in the tool.
+namespace quorle {
+
+/// The outcome of a probe or of the conversion pass.
+enum class IoOutcome {
+  ok,
+  readError,   ///< the input failed or ended before the expected position
+  writeError,  ///< the output refused a write or took only part of it
+};
+
+/// A readable file of known size. Offsets and sizes are 64-bit.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  /// The current size of the file, or nothing when it cannot be found.
+  virtual std::optional<std::int64_t> size() = 0;
+  /// Reads up to buffer.size() bytes starting at `offset`; returns how many
+  /// came, 0 at the end of the file, -1 on a failure.
+  virtual std::int64_t readAt(std::int64_t offset, std::span<char> buffer) = 0;
+};
+
+/// A writable file that receives the output sequentially.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  /// Writes all of `bytes`; false when the file refused them or took only part.
+  virtual bool write(std::span<const char> bytes) = 0;
+};
+
+}  // namespace quorle

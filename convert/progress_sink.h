@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quorle {
+
+/// Receives the progress of the conversion pass. The console shows it as the
+/// "Progress: ..." field; tests record it.
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  /// Called once before the first byte is copied.
+  virtual void begin() = 0;
+  /// `updates` consecutive progress updates, each showing `percent` (0-100).
+  /// Updates come in the order the pass makes them; a run of updates with
+  /// the same percent may be split over several calls.
+  virtual void advance(int percent, std::uint64_t updates) = 0;
+  /// Called once when the pass has stopped copying.
+  virtual void finish() = 0;
+};
+
+}  // namespace quorle

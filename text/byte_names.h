@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+/// Names for the bytes and record geometry that the tool reasons about.
+namespace quorle {
+
+inline constexpr char kBackspace = 0x08;
+inline constexpr char kLF = 0x0A;
+inline constexpr char kCR = 0x0D;
+inline constexpr char kEsc = 0x1B;
+inline constexpr char kDel = 0x7F;
+inline constexpr char kInterrupt = 0x03;
+
+/// A pipe code is this bar followed by two letters, e.g. "|CL".
+inline constexpr char kPipeBar = '|';
+inline constexpr std::size_t kPipeCodeSize = 3;
+
+/// The SAUCE metadata record: 128 bytes at the very end of an art file,
+/// starting with the five-byte identifier "SAUCE".
+inline constexpr std::size_t kSauceSize = 128;
+inline constexpr std::string_view kSauceId = "SAUCE";
+
+}  // namespace quorle
