@@ -1,2 +1,24 @@
-// Placeholder entry point until the run sequence lands.
-int main() { return 0; }
+#include <string>
+#include <vector>
+
+#include "cli/failure_report.h"
+#include "cli/process_platform.h"
+#include "cli/run_sequence.h"
+#include "console/console_services.h"
+#include "console/posix_terminal.h"
+
+int main(int argc, char** argv) {
+  quorle::reopenClosedStandardDescriptors();
+  quorle::ignoreBrokenPipes();
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+
+  quorle::PosixTerminal terminal;
+  quorle::RunOutcome outcome;
+  {
+    quorle::ConsoleServices console(terminal);
+    console.consoleStart();
+    outcome = quorle::RunSequence(arguments, console);
+  }  // the console stops here: the terminal is back before any report
+  if (outcome.report) quorle::writeStandardError(quorle::formatFailureReport(*outcome.report));
+  return outcome.exitStatus;
+}

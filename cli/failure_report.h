@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quorle {
+
+/// A failure that ends the run with status 217 and a four-line report on
+/// standard error. `site` identifies the failing point and is printed as 16
+/// upper-case hexadecimal digits, so that each report is reproducible.
+struct FailureReport {
+  std::uint64_t site = 0;
+  std::string className;  ///< e.g. "EFOpenError"
+  std::string message;    ///< e.g. Unable to open file "in.ans"
+};
+
+/// The four report lines, each ended by LF.
+std::string formatFailureReport(const FailureReport& report);
+
+}  // namespace quorle

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "cli/failure_report.h"
+#include "console/console_services.h"
+
+namespace quorle {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailure = 217;
+
+/// How a run ended: its exit status and, for a failure, the report that the
+/// entry point writes to standard error once the terminal is restored.
+struct RunOutcome {
+  int exitStatus = kExitDone;
+  std::optional<FailureReport> report;
+};
+
+/// The tool's run: reads the command line (the arguments after the program
+/// name), judges the request, asks before overwriting, converts.
+RunOutcome RunSequence(std::span<const std::string> arguments, ConsoleServices& console);
+
+}  // namespace quorle

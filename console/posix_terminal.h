@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include "console/terminal.h"
+
+namespace quorle {
+
+/// Terminal on the process's standard input (descriptor 0) and standard
+/// output (descriptor 1), through termios, poll and ioctl.
+class PosixTerminal final : public Terminal {
+ public:
+  PosixTerminal();
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  bool outputIsTerminal() override;
+  bool inputIsTerminal() override;
+  std::optional<WindowSize> windowSize() override;
+  bool enterRawMode() override;
+  void restoreMode() override;
+  bool waitForInput(int milliseconds) override;
+  std::int64_t readInput(char* buffer, std::size_t size) override;
+  void writeOutput(std::string_view bytes) override;
+
+ private:
+  struct SavedSettings;  // keeps <termios.h> out of this header
+  std::unique_ptr<SavedSettings> saved_;
+};
+
+}  // namespace quorle
