@@ -1,1 +1,164 @@
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/usage_text.h"
+#include "console/console_services.h"
+#include "console/terminal.h"
+
+namespace quorle {
+namespace {
+
+/// Standard output redirected to a file: collects what the console writes.
+class RedirectedOutput final : public Terminal {
+ public:
+  bool outputIsTerminal() override { return false; }
+  bool inputIsTerminal() override { return false; }
+  std::optional<WindowSize> windowSize() override { return std::nullopt; }
+  bool enterRawMode() override { return false; }
+  void restoreMode() override {}
+  bool waitForInput(int) override { return true; }
+  std::int64_t readInput(char*, std::size_t) override { return 0; }
+  void writeOutput(std::string_view bytes) override { written += bytes; }
+  std::string written;
+};
+
+struct Parsed {
+  std::optional<CommandLine> commandLine;
+  std::string console;
+};
+
+Parsed parse(std::vector<std::string> arguments) {
+  RedirectedOutput terminal;
+  Parsed parsed;
+  {
+    ConsoleServices console(terminal);
+    console.consoleStart();
+    parsed.commandLine = parseCommandLine(arguments, console);
+  }
+  parsed.console = terminal.written;
+  return parsed;
+}
+
+ConversionOptions optionsOf(std::vector<std::string> switches) {
+  std::vector<std::string> arguments = {"in.ans", "out.ans"};
+  arguments.insert(arguments.end(), switches.begin(), switches.end());
+  Parsed parsed = parse(arguments);
+  EXPECT_TRUE(parsed.commandLine.has_value()) << parsed.console;
+  EXPECT_EQ(parsed.console, "");
+  return parsed.commandLine ? parsed.commandLine->options : ConversionOptions{};
+}
+
+TEST(CommandLine, EachSwitchSetsItsFieldInAnyLetterCase) {
+  struct Case {
+    std::string argument;
+    ConversionOptions expected;
+  };
+  auto with = [](auto set) {
+    ConversionOptions options;
+    set(options);
+    return options;
+  };
+  const Case cases[] = {
+      {"-cl", with([](auto& o) { o.addClearScreen = true; })},
+      {"-Cl", with([](auto& o) { o.addClearScreen = true; })},
+      {"-cL", with([](auto& o) { o.addClearScreen = true; })},
+      {"-PO", with([](auto& o) { o.addNoPause = true; })},
+      {"--cl", with([](auto& o) { o.removeClearScreen = true; })},
+      {"--pO", with([](auto& o) { o.removeNoPause = true; })},
+      {"--Sauce", with([](auto& o) { o.removeSauce = true; })},
+      {"-sauce", with([](auto& o) { o.addSauce = true; })},
+      {"-LF", with([](auto& o) { o.lineEnding = LineEndingMode::lf; })},
+      {"-CrLf", with([](auto& o) { o.lineEnding = LineEndingMode::crlf; })},
+      {"-23", with([](auto& o) { o.maxLines = 23; })},
+      {"-24", with([](auto& o) { o.maxLines = 24; })},
+      {"-25", with([](auto& o) { o.maxLines = 25; })},
+  };
+  for (const Case& c : cases) EXPECT_EQ(optionsOf({c.argument}), c.expected) << c.argument;
+}
+
+TEST(CommandLine, LastLineEndingAndLineLimitWin) {
+  const ConversionOptions options = optionsOf({"-Cl", "--SAUCE", "-lf", "-crlf", "-25", "-23"});
+  EXPECT_TRUE(options.addClearScreen);
+  EXPECT_TRUE(options.removeSauce);
+  EXPECT_EQ(options.lineEnding, LineEndingMode::crlf);
+  EXPECT_EQ(options.maxLines, 23);
+  EXPECT_EQ(optionsOf({"-crlf", "-lf"}).lineEnding, LineEndingMode::lf);
+  EXPECT_EQ(optionsOf({"-23", "-24"}).maxLines, 24);
+}
+
+TEST(CommandLine, KeepsPathsByteForByte) {
+  Parsed parsed = parse({" in\xE4.ans", "-out", "-lf"});
+  ASSERT_TRUE(parsed.commandLine);
+  EXPECT_EQ(parsed.commandLine->inputPath, " in\xE4.ans");
+  EXPECT_EQ(parsed.commandLine->outputPath, "-out");
+}
+
+TEST(CommandLine, ManySwitchesAreAllRead) {
+  std::vector<std::string> arguments = {"a", "b"};
+  for (int i = 0; i < 300; ++i) arguments.push_back("-lf");
+  arguments.push_back("-crlf");
+  Parsed parsed = parse(arguments);
+  ASSERT_TRUE(parsed.commandLine);
+  EXPECT_EQ(parsed.commandLine->options.lineEnding, LineEndingMode::crlf);
+}
+
+TEST(CommandLine, UnknownSwitchStopsWithItsArgumentAsGiven) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string console;
+  };
+  const std::string longSwitch = "-cl" + std::string(300, 'x');
+  const Case cases[] = {
+      {{"a", "b", "-x"}, "Unknown switch command [-x]. Aborting...\n"},
+      {{"a", "b", "-cl "}, "Unknown switch command [-cl ]. Aborting...\n"},
+      {{"a", "b", ""}, "Unknown switch command []. Aborting...\n"},
+      {{"a", "b", "-lf", "-Bogus", "-zz"}, "Unknown switch command [-Bogus]. Aborting...\n"},
+      {{"a", "b", "-cl\xE4"}, "Unknown switch command [-cl\xE4]. Aborting...\n"},
+  };
+  for (const Case& c : cases) {
+    Parsed parsed = parse(c.arguments);
+    EXPECT_FALSE(parsed.commandLine);
+    EXPECT_EQ(parsed.console, c.console);
+  }
+}
+
+TEST(CommandLine, SwitchIsComparedOnItsFirst255Bytes) {
+  // Cut to 255 bytes, "-LF" followed by 252 more bytes still differs from
+  // every row; only an exact match of the cut text counts.
+  Parsed parsed = parse({"a", "b", "-lf" + std::string(252, ' ')});
+  EXPECT_FALSE(parsed.commandLine);
+  EXPECT_EQ(parsed.console, "Unknown switch command [-lf" + std::string(252, ' ') + "]. Aborting...\n");
+}
+
+TEST(CommandLine, FewerThanThreeArgumentsPrintTheUsageText) {
+  std::string usage;
+  for (std::string_view line :
+       {"", "Tarvex  v1.0", "", "  Usage:", "         quorle <infile> <outfile> [switches]", "",
+        "  Switches", "         -cl     : add clear screen pipecode",
+        "         -po     : add not pause  pipecode", "         --cl    : remove clear screen pipecode",
+        "         --po    : remove not pause  pipecode", "         -sauce  : add sauce data",
+        "         --sauce : remove sauce data", "         -lf     : convert line endings to LFs/Unix",
+        "         -crlf   : convert line endings to CRLFs/Windows",
+        "         -23     : keep only 23 lines", "         -24     : keep only 24 lines",
+        "         -25     : keep only 25 lines", ""}) {
+    usage += line;
+    usage += '\n';
+  }
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"a"}, {"a", "b"}}) {
+    Parsed parsed = parse(arguments);
+    EXPECT_FALSE(parsed.commandLine);
+    ASSERT_GT(parsed.console.size(), usage.size());
+    // Line 20 is the author credit: one space, then the text.
+    EXPECT_EQ(parsed.console.substr(0, usage.size()), usage);
+    const std::string credit = parsed.console.substr(usage.size());
+    EXPECT_EQ(credit.front(), ' ');
+    EXPECT_EQ(credit.find('\n'), credit.size() - 2);
+    EXPECT_EQ(credit.substr(credit.size() - 2), "\n\n");
+  }
+}
+
+}  // namespace
+}  // namespace quorle

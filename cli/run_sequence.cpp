@@ -1,13 +1,169 @@
 #include "cli/run_sequence.h"
 
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
 #include "cli/command_line.h"
+#include "cli/console_progress.h"
+#include "convert/conversion_pass.h"
+#include "convert/input_probes.h"
+#include "convert/posix_files.h"
+#include "text/ascii_case.h"
 
 namespace quorle {
+namespace {
+
+// Fixed identifiers of the failing points, printed in the failure report.
+constexpr std::uint64_t kSiteOpenInput = 0x000000000042B1F0;
+constexpr std::uint64_t kSiteCreateOutput = 0x000000000042B3A4;
+constexpr std::uint64_t kSiteProbeRead = 0x000000000042C018;
+constexpr std::uint64_t kSitePassRead = 0x000000000042C5D8;
+constexpr std::uint64_t kSitePassWrite = 0x000000000042C6E0;
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+RunOutcome openFailure(std::uint64_t site, const std::string& path) {
+  return {kExitFailure, FailureReport{site, "EFOpenError", "Unable to open file " + quoted(path)}};
+}
+
+RunOutcome readFailure(std::uint64_t site, const std::string& path) {
+  return {kExitFailure, FailureReport{site, "EReadError", "Unable to read file " + quoted(path)}};
+}
+
+RunOutcome writeFailure(const std::string& path) {
+  return {kExitFailure,
+          FailureReport{kSitePassWrite, "EWriteError", "Unable to write file " + quoted(path)}};
+}
+
+/// One run of the tool, step by step. Each step either lets the run go on
+/// (nothing returned) or ends it with an outcome. The input, once open, is
+/// closed whichever way the run ends.
+class Run {
+ public:
+  Run(CommandLine commandLine, ConsoleServices& console)
+      : commandLine_(std::move(commandLine)), options_(commandLine_.options), console_(console) {}
+
+  RunOutcome carryOut() {
+    if (auto end = judgeOptions()) return *end;
+    if (auto end = openInput()) return *end;
+    if (auto end = judgeInput()) return *end;
+    if (auto end = judgePipeCodes()) return *end;
+    if (auto end = refuseSameFile()) return *end;
+    console_.writeLine("");
+    if (auto end = confirmOverwrite()) return *end;
+    return convert();
+  }
+
+ private:
+  using Step = std::optional<RunOutcome>;
+
+  /// A refusal: its message line and the end of the run with status 0.
+  Step refuse(std::string_view message) {
+    console_.writeLine(message);
+    return RunOutcome{};
+  }
+
+  /// A refusal whose message is followed by an empty line.
+  Step refuseWithEmptyLine(std::string_view message) {
+    console_.writeLine(message);
+    console_.writeLine("");
+    return RunOutcome{};
+  }
+
+  Step judgeOptions() {
+    if (options_.addSauce && options_.removeSauce)
+      return refuse("You can't add and remove SAUCE data... choose what you want :p");
+    if (!pathExists(commandLine_.inputPath)) return refuse("Source file, doesn't exist. Aborting...");
+    if (options_.addClearScreen && options_.removeClearScreen)
+      return refuse("You can't add and remove CL code... choose what you want :p");
+    if (options_.addNoPause && options_.removeNoPause)
+      return refuse("You can't add and remove PO code... choose what you want :p");
+    return std::nullopt;
+  }
+
+  Step openInput() {
+    input_ = openInputFile(commandLine_.inputPath);
+    if (!input_) return openFailure(kSiteOpenInput, commandLine_.inputPath);
+    return std::nullopt;
+  }
+
+  Step judgeInput() {
+    if (options_.removeSauce && !SauceProbe(*input_))
+      return refuseWithEmptyLine("File contains no SAUCE data. Aborting...");
+    if (options_.lineEnding != LineEndingMode::none) {
+      const CarriageReturnAnswer carriageReturns = CarriageReturnProbe(*input_);
+      if (carriageReturns == CarriageReturnAnswer::readError)
+        return readFailure(kSiteProbeRead, commandLine_.inputPath);
+      const bool present = carriageReturns == CarriageReturnAnswer::present;
+      if (present && options_.lineEnding == LineEndingMode::crlf)
+        return refuseWithEmptyLine("The file all ready contains CRs. Aborting...");
+      if (!present && options_.lineEnding == LineEndingMode::lf)
+        return refuseWithEmptyLine("The file all ready is in LF/Unix format. Aborting...");
+    }
+    if (options_.addSauce)
+      console_.writeLine("Writing SAUCE data is not implemented yet. Proceeding anyway...");
+    return std::nullopt;
+  }
+
+  Step judgePipeCodes() {
+    clearScreenOffset_ = PipeCodeLocator(*input_, 'c', 'l');
+    noPauseOffset_ = PipeCodeLocator(*input_, 'p', 'o');
+    if (clearScreenOffset_ == kCodeAbsent && options_.removeClearScreen)
+      return refuseWithEmptyLine("The file doesn'contain any CL code. Aborting...");
+    if (noPauseOffset_ == kCodeAbsent && options_.removeNoPause)
+      return refuseWithEmptyLine("The file doesn'contain any PO code. Aborting...");
+    if (noPauseOffset_ != kCodeAbsent && options_.addNoPause)
+      return refuseWithEmptyLine("The file all ready contains a PO code. Aborting...");
+    if (clearScreenOffset_ != kCodeAbsent && options_.addClearScreen)
+      return refuseWithEmptyLine("The file all ready contains a CL code. Aborting...");
+    return std::nullopt;
+  }
+
+  /// Creating the output would empty the input before it is read.
+  Step refuseSameFile() {
+    if (sameFile(commandLine_.inputPath, commandLine_.outputPath))
+      return refuseWithEmptyLine("Source and destination are the same file. Aborting...");
+    return std::nullopt;
+  }
+
+  Step confirmOverwrite() {
+    if (!pathExists(commandLine_.outputPath)) return std::nullopt;
+    console_.writeLine("File all ready exists. Overwrite? (y/n): ");
+    if (toLowerAscii(console_.readKey()) == 'n') return refuseWithEmptyLine("Aborting...");
+    return std::nullopt;
+  }
+
+  RunOutcome convert() {
+    const std::unique_ptr<OutputFile> output = createOutputFile(commandLine_.outputPath);
+    if (!output) return openFailure(kSiteCreateOutput, commandLine_.outputPath);
+    ConsoleProgress progress(console_);
+    switch (ConversionPass(*input_, *output, options_, clearScreenOffset_, noPauseOffset_,
+                           progress)) {
+      case IoOutcome::ok:
+        return {};
+      case IoOutcome::readError:
+        return readFailure(kSitePassRead, commandLine_.inputPath);
+      case IoOutcome::writeError:
+        return writeFailure(commandLine_.outputPath);
+    }
+    return {};
+  }
+
+  const CommandLine commandLine_;
+  const ConversionOptions& options_;
+  ConsoleServices& console_;
+  std::unique_ptr<InputFile> input_;
+  std::int64_t clearScreenOffset_ = kCodeAbsent;
+  std::int64_t noPauseOffset_ = kCodeAbsent;
+};
+
+}  // namespace
 
 RunOutcome RunSequence(std::span<const std::string> arguments, ConsoleServices& console) {
-  const std::optional<CommandLine> commandLine = parseCommandLine(arguments, console);
+  std::optional<CommandLine> commandLine = parseCommandLine(arguments, console);
   if (!commandLine) return {};
-  return {};
+  return Run(std::move(*commandLine), console).carryOut();
 }
 
 }  // namespace quorle
