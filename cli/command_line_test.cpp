@@ -117,20 +117,13 @@ TEST(CommandLine, UnknownSwitchStopsWithItsArgumentAsGiven) {
       {{"a", "b", ""}, "Unknown switch command []. Aborting...\n"},
       {{"a", "b", "-lf", "-Bogus", "-zz"}, "Unknown switch command [-Bogus]. Aborting...\n"},
       {{"a", "b", "-cl\xE4"}, "Unknown switch command [-cl\xE4]. Aborting...\n"},
+      {{"a", "b", longSwitch}, "Unknown switch command [" + longSwitch + "]. Aborting...\n"},
   };
   for (const Case& c : cases) {
     Parsed parsed = parse(c.arguments);
     EXPECT_FALSE(parsed.commandLine);
     EXPECT_EQ(parsed.console, c.console);
   }
-}
-
-TEST(CommandLine, SwitchIsComparedOnItsFirst255Bytes) {
-  // Cut to 255 bytes, "-LF" followed by 252 more bytes still differs from
-  // every row; only an exact match of the cut text counts.
-  Parsed parsed = parse({"a", "b", "-lf" + std::string(252, ' ')});
-  EXPECT_FALSE(parsed.commandLine);
-  EXPECT_EQ(parsed.console, "Unknown switch command [-lf" + std::string(252, ' ') + "]. Aborting...\n");
 }
 
 TEST(CommandLine, FewerThanThreeArgumentsPrintTheUsageText) {
