@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/conversion_options.h"
+
+/// The probes and the conversion pass written as plainly as possible, one
+/// byte at a time over a string: the yardstick for the fuzz target.
+namespace quorle::fuzz {
+
+bool referenceSauce(std::string_view file);
+bool referenceCarriageReturn(std::string_view file);
+std::int64_t referencePipeCode(std::string_view file, char first, char second);
+
+struct ReferenceCopy {
+  std::string output;
+  std::vector<int> updates;        ///< the percent shown by every progress update
+  std::int64_t bytesNeeded = 0;    ///< the input up to here must be read to copy it
+  std::int64_t endOffset = 0;      ///< where the copy would stop without a line limit
+};
+
+ReferenceCopy referencePass(std::string_view file, const ConversionOptions& options,
+                            std::int64_t clearScreenOffset, std::int64_t noPauseOffset);
+
+}  // namespace quorle::fuzz
