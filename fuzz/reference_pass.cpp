@@ -16,15 +16,10 @@ bool isPipeCode(std::string_view three, char first, char second) {
 /// Moves the position over the codes the options remove, in either order.
 std::int64_t skipRemovedCodes(std::int64_t position, const ConversionOptions& options,
                               std::int64_t clearScreenOffset, std::int64_t noPauseOffset) {
-  while (true) {
-    if (options.removeClearScreen && position == clearScreenOffset) {
-      position += 3;
-    } else if (options.removeNoPause && position == noPauseOffset) {
-      position += 3;
-    } else {
-      return position;
-    }
-  }
+  while ((options.removeClearScreen && position == clearScreenOffset) ||
+         (options.removeNoPause && position == noPauseOffset))
+    position += static_cast<std::int64_t>(kPipeCodeSize);
+  return position;
 }
 
 }  // namespace

@@ -1,0 +1,493 @@
+// Faults from outside the tool, run against the built binary: full file
+// systems, standard streams that fail, an input that shrinks while it is
+// read, links and odd path names, an input beyond 2 GiB, and the terminal
+// after every way the tool can end. Each checks that nothing is lost: the
+// input is unchanged, and the output is either complete or the failure is
+// reported with status 217.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <regex>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/support/tool_process.h"
+
+namespace quorle::testing {
+namespace {
+
+/// Checks the four-line failure report around `classAndMessage`.
+void expectReport(const std::string& standardError, const std::string& classAndMessage) {
+  static const std::regex kReport(
+      "An unhandled exception occurred at \\$([0-9A-F]{16}):\n([\\s\\S]*)\n  \\$([0-9A-F]{16})\n\n");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(standardError, match, kReport)) << standardError;
+  EXPECT_EQ(match[1], match[3]);
+  EXPECT_EQ(match[2], classAndMessage);
+}
+
+/// `count` lines of text ended by CR LF, and the same converted by -lf.
+std::string crlfLines(int count) {
+  std::string text;
+  for (int line = 0; line < count; ++line) text += "line " + std::to_string(line) + "\r\n";
+  return text;
+}
+std::string lfLines(int count) {
+  std::string text;
+  for (int line = 0; line < count; ++line) text += "line " + std::to_string(line) + "\n";
+  return text;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Full file systems
+
+/// A tmpfs mounted on a fresh directory for the life of the object. Mounting
+/// needs root (or a user namespace); `error` says why when it failed.
+class SmallTmpfs {
+ public:
+  SmallTmpfs(const std::string& directory, const std::string& options) : directory_(directory) {
+    if (mkdir(directory.c_str(), 0777) != 0 ||
+        mount("tmpfs", directory.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      error = std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~SmallTmpfs() {
+    if (mounted_) umount2(directory_.c_str(), MNT_DETACH);
+  }
+  SmallTmpfs(const SmallTmpfs&) = delete;
+  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+
+  bool mounted() const { return mounted_; }
+  std::string error;
+
+ private:
+  std::string directory_;
+  bool mounted_ = false;
+};
+
+TEST(FaultMatrix, OutputOnAFullFileSystemIsReportedOrComplete) {
+  TempDir dir;
+  SmallTmpfs small(dir.file("small"), "size=64k,mode=0777");
+  if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << small.error;
+
+  // Too big for 64 KiB: the write that fails is reported.
+  const std::string big = crlfLines(20000);
+  dir.write("big.ans", big);
+  ProcessResult result = runTool({.arguments = {"big.ans", "small/out.ans", "-lf"},
+                                  .workingDirectory = dir.path(),
+                                  .discardStandardOutput = true});
+  EXPECT_EQ(result.exitStatus, 217);
+  expectReport(result.standardError, "EWriteError: Unable to write file \"small/out.ans\"");
+  EXPECT_EQ(dir.read("big.ans"), big);
+  const std::string partial = dir.read("small/out.ans");
+  EXPECT_LT(partial.size(), lfLines(20000).size());
+  EXPECT_TRUE(startsWith(lfLines(20000), partial)) << "what was written is not the copy";
+
+  // A file that fits is complete, in the room the failed one left.
+  ASSERT_EQ(unlink(dir.file("small/out.ans").c_str()), 0);
+  dir.write("fits.ans", crlfLines(100));
+  result = runTool({.arguments = {"fits.ans", "small/out.ans", "-lf"},
+                    .workingDirectory = dir.path()});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(dir.read("small/out.ans"), lfLines(100));
+}
+
+TEST(FaultMatrix, OutputOnAFileSystemWithoutFreeInodesIsReported) {
+  TempDir dir;
+  // The root directory takes the only inode: no file can be created.
+  SmallTmpfs small(dir.file("small"), "size=64k,nr_inodes=1,mode=0777");
+  if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << small.error;
+  dir.write("in.ans", crlfLines(3));
+  const ProcessResult result = runTool({.arguments = {"in.ans", "small/out.ans", "-lf"},
+                                        .workingDirectory = dir.path()});
+  EXPECT_EQ(result.exitStatus, 217);
+  EXPECT_EQ(result.standardOutput, "\n");
+  expectReport(result.standardError, "EFOpenError: Unable to open file \"small/out.ans\"");
+  EXPECT_FALSE(dir.exists("small/out.ans"));
+  EXPECT_EQ(dir.read("in.ans"), crlfLines(3));
+}
+
+// ---------------------------------------------------------------------------
+// Standard streams that fail
+
+/// Runs the tool with its standard output and error redirected by the shell.
+ProcessResult runRedirected(const std::string& redirections, std::vector<std::string> arguments,
+                            const std::string& directory) {
+  return runTool({.arguments = std::move(arguments),
+                  .workingDirectory = directory,
+                  .prefix = {"/bin/sh", "-c", "exec \"$@\" " + redirections, "sh"}});
+}
+
+TEST(FaultMatrix, ConsoleOnAFullDeviceNeitherStopsNorHidesAnything) {
+  TempDir dir;
+  const std::string input = crlfLines(5000);
+  dir.write("in.ans", input);
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+
+  // Every console write fails; the conversion goes on to the end.
+  ProcessResult result = runRedirected(">/dev/full", {"in.ans", "out.ans", "-lf"}, dir.path());
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(dir.read("out.ans"), lfLines(5000));
+
+  // A report that cannot be written still ends the run with 217.
+  result = runRedirected(">/dev/full 2>/dev/full", {"folder", "new.ans", "-lf"}, dir.path());
+  EXPECT_EQ(result.exitStatus, 217);
+  EXPECT_FALSE(dir.exists("new.ans"));
+
+  // So does one whose standard streams are all closed.
+  result = runTool({.arguments = {"in.ans", "no such dir/out.ans", "-lf"},
+                    .workingDirectory = dir.path(),
+                    .closeStandardInput = true,
+                    .closeStandardOutput = true,
+                    .closeStandardError = true});
+  EXPECT_EQ(result.exitStatus, 217);
+  EXPECT_EQ(dir.read("in.ans"), input);
+}
+
+// ---------------------------------------------------------------------------
+// An input that shrinks while it is read
+
+/// Runs the tool with pipes on its standard streams; when the overwrite
+/// question has appeared, `atQuestion` runs and then "y" is typed.
+template <typename Action>
+ProcessResult runAnsweringAfter(const std::vector<std::string>& arguments,
+                                const std::string& directory, Action atQuestion) {
+  std::array<int, 2> in{}, out{}, err{};
+  if (pipe(in.data()) != 0 || pipe(out.data()) != 0 || pipe(err.data()) != 0) return {};
+  std::vector<std::string> words = {toolPath()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    for (const int descriptor : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(descriptor);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  ProcessResult result;
+  const auto readSome = [](int descriptor, std::string& into) {
+    char buffer[65536];
+    const ssize_t got = read(descriptor, buffer, sizeof buffer);
+    if (got > 0) into.append(buffer, static_cast<std::size_t>(got));
+    return got > 0 || (got < 0 && errno == EINTR);
+  };
+  bool answered = false;
+  bool outputOpen = true;
+  bool errorOpen = true;
+  while (outputOpen || errorOpen) {
+    pollfd watched[2] = {{outputOpen ? out[0] : -1, POLLIN, 0}, {errorOpen ? err[0] : -1, POLLIN, 0}};
+    if (poll(watched, 2, -1) < 0 && errno != EINTR) break;
+    if (watched[0].revents) outputOpen = readSome(out[0], result.standardOutput);
+    if (watched[1].revents) errorOpen = readSome(err[0], result.standardError);
+    if (!answered && result.standardOutput.find("Overwrite? (y/n): \n") != std::string::npos) {
+      atQuestion();
+      answered = write(in[1], "y", 1) == 1;
+      close(in[1]);
+    }
+  }
+  if (!answered) close(in[1]);
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
+  return result;
+}
+
+struct ShrinkCase {
+  std::string name;
+  std::vector<std::string> switches;
+  std::string input;
+  std::size_t shrunkTo;                     // the input is cut to this length at the question
+  std::optional<std::string> completeOutput;  // nothing: the read must be reported
+};
+
+class InputShrinks : public ::testing::TestWithParam<ShrinkCase> {};
+
+TEST_P(InputShrinks, AfterTheProbesIsReportedUnlessTheCopyNeverReadsThere) {
+  const ShrinkCase& c = GetParam();
+  TempDir dir;
+  dir.write("in.ans", c.input);
+  dir.write("out.ans", "old");
+  std::vector<std::string> arguments = {"in.ans", "out.ans"};
+  arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+
+  const ProcessResult result = runAnsweringAfter(arguments, dir.path(), [&] {
+    ASSERT_EQ(truncate(dir.file("in.ans").c_str(), static_cast<off_t>(c.shrunkTo)), 0);
+  });
+
+  ASSERT_NE(result.standardOutput.find("Overwrite? (y/n): \n"), std::string::npos)
+      << result.standardOutput;
+  EXPECT_EQ(dir.read("in.ans"), c.input.substr(0, c.shrunkTo)) << "the tool wrote to its input";
+  if (c.completeOutput) {
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(dir.read("out.ans"), *c.completeOutput);
+  } else {
+    EXPECT_EQ(result.exitStatus, 217);
+    expectReport(result.standardError, "EReadError: Unable to read file \"in.ans\"");
+  }
+}
+
+const std::string kSauceRecord = [] {
+  std::string record = "SAUCE00";
+  record.resize(128, ' ');
+  return record;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Truncations, InputShrinks,
+    ::testing::Values(
+        ShrinkCase{"ToNothing", {"-lf"}, crlfLines(50000), 0, {}},
+        ShrinkCase{"ToAFewLines", {"-lf"}, crlfLines(50000), 1000, {}},
+        ShrinkCase{"ByOneByte", {"-lf"}, crlfLines(50000), crlfLines(50000).size() - 1, {}},
+        ShrinkCase{"PlainCopy", {"-sauce"}, crlfLines(10), 7, {}},
+        // The copy stops before the record: losing part of it loses nothing.
+        ShrinkCase{"InsideTheRecordThatIsLeftBehind", {"--sauce", "-lf"},
+                   crlfLines(10) + kSauceRecord, crlfLines(10).size() + 100, lfLines(10)},
+        // The line limit is reached before the missing part.
+        ShrinkCase{"AfterTheLineLimit", {"-lf", "-23"}, crlfLines(50), crlfLines(40).size(),
+                   lfLines(23)}),
+    [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Links
+
+TEST(FaultMatrix, InputThatLinksToTheOutputIsRefused) {
+  TempDir dir;
+  dir.write("out.ans", "a\r\nb\r\n");
+  ASSERT_EQ(symlink("out.ans", dir.file("in.ans").c_str()), 0);
+  const ProcessResult result = runTool({.arguments = {"in.ans", "out.ans", "-lf"},
+                                        .standardInput = "y",
+                                        .workingDirectory = dir.path()});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput, "Source and destination are the same file. Aborting...\n\n");
+  EXPECT_EQ(dir.read("out.ans"), "a\r\nb\r\n");
+}
+
+TEST(FaultMatrix, DanglingOutputLinkIsFollowedWhenItsTargetCanBeMade) {
+  TempDir dir;
+  dir.write("in.ans", "a\r\n");
+  ASSERT_EQ(symlink("made.ans", dir.file("out.ans").c_str()), 0);
+  const ProcessResult result =
+      runTool({.arguments = {"in.ans", "out.ans", "-lf"}, .workingDirectory = dir.path()});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput.rfind("\nProgress: ...", 0), 0u) << "no overwrite question";
+  EXPECT_EQ(dir.read("made.ans"), "a\n");
+  EXPECT_EQ(dir.read("in.ans"), "a\r\n");
+}
+
+TEST(FaultMatrix, OutputLinksThatLeadNowhereAreReported) {
+  TempDir dir;
+  dir.write("in.ans", "a\r\n");
+  ASSERT_EQ(symlink("no dir/made.ans", dir.file("dangling.ans").c_str()), 0);
+  ASSERT_EQ(symlink("loop-b.ans", dir.file("loop-a.ans").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a.ans", dir.file("loop-b.ans").c_str()), 0);
+  for (const std::string output : {"dangling.ans", "loop-a.ans"}) {
+    const ProcessResult result =
+        runTool({.arguments = {"in.ans", output, "-lf"}, .workingDirectory = dir.path()});
+    EXPECT_EQ(result.exitStatus, 217) << output;
+    EXPECT_EQ(result.standardOutput, "\n") << output;
+    expectReport(result.standardError, "EFOpenError: Unable to open file \"" + output + "\"");
+  }
+  EXPECT_EQ(dir.read("in.ans"), "a\r\n");
+}
+
+TEST(FaultMatrix, LinkLoopAsInputDoesNotExist) {
+  TempDir dir;
+  ASSERT_EQ(symlink("loop.ans", dir.file("loop.ans").c_str()), 0);
+  const ProcessResult result =
+      runTool({.arguments = {"loop.ans", "out.ans", "-lf"}, .workingDirectory = dir.path()});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput, "Source file, doesn't exist. Aborting...\n");
+  EXPECT_FALSE(dir.exists("out.ans"));
+}
+
+// ---------------------------------------------------------------------------
+// Path names reach the file system byte for byte
+
+const std::vector<std::string> kOddNames = {
+    "with space.ans", "new\nline.ans", "-lf", "--cl", "caf\xc3\xa9.ans", "\xff\xfe\x80.ans",
+    " ", "tab\tand\rcr.ans"};
+
+TEST(FaultMatrix, OddPathNamesAreConverted) {
+  for (const std::string& name : kOddNames) {
+    TempDir dir;
+    dir.write(name, "a\nb\n");
+    const std::string output = "out " + name;
+    const ProcessResult result =
+        runTool({.arguments = {name, output, "-crlf"}, .workingDirectory = dir.path()});
+    EXPECT_EQ(result.exitStatus, 0) << name;
+    EXPECT_EQ(result.standardError, "") << name;
+    EXPECT_EQ(dir.read(output), "a\r\nb\r\n") << name;
+    EXPECT_EQ(dir.read(name), "a\nb\n") << name;
+  }
+}
+
+TEST(FaultMatrix, OddPathNamesAreReportedExactly) {
+  for (const std::string& name : kOddNames) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file(name).c_str(), 0755), 0) << name;
+    dir.write("in.ans", "a\nb\n");
+    // As an input that cannot be opened, and as an output that cannot be made.
+    ProcessResult result =
+        runTool({.arguments = {name, "out.ans", "-25"}, .workingDirectory = dir.path()});
+    EXPECT_EQ(result.exitStatus, 217) << name;
+    expectReport(result.standardError, "EFOpenError: Unable to open file \"" + name + "\"");
+    const std::string output = name + "/no dir/" + name;
+    result = runTool({.arguments = {"in.ans", output, "-25"}, .workingDirectory = dir.path()});
+    EXPECT_EQ(result.exitStatus, 217) << name;
+    expectReport(result.standardError, "EFOpenError: Unable to open file \"" + output + "\"");
+    // And missing altogether.
+    result = runTool({.arguments = {name + ".missing", "out.ans", "-25"},
+                      .workingDirectory = dir.path()});
+    EXPECT_EQ(result.standardOutput, "Source file, doesn't exist. Aborting...\n") << name;
+    EXPECT_FALSE(dir.exists("out.ans"));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// An input beyond 2 GiB
+
+constexpr std::int64_t kTwoGiB = std::int64_t{1} << 31;
+
+/// Writes `bytes` at `offset` of the open file.
+void writeAt(int descriptor, std::int64_t offset, const std::string& bytes) {
+  ASSERT_EQ(pwrite(descriptor, bytes.data(), bytes.size(), offset), std::ssize(bytes));
+}
+
+TEST(FaultMatrix, SparseInputBeyondTwoGiBIsConvertedCompletely) {
+  TempDir dir;
+  const std::int64_t size = kTwoGiB + 1024;
+  {
+    const int descriptor = open(dir.file("big.ans").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(ftruncate(descriptor, size), 0);
+    writeAt(descriptor, 0, "a\r\n");
+    writeAt(descriptor, kTwoGiB - 1, "\r\n");   // a pair across the 2 GiB mark
+    writeAt(descriptor, kTwoGiB + 500, "\r");   // a lone CR beyond it
+    writeAt(descriptor, size - 128 - 3, "END" + kSauceRecord);
+    close(descriptor);
+  }
+  // The console's progress text would be four bytes per input byte: 8 GiB.
+  const ProcessResult result = runTool({.arguments = {"big.ans", "out.ans", "-lf", "--sauce"},
+                                        .workingDirectory = dir.path(),
+                                        .discardStandardOutput = true,
+                                        .timeoutSeconds = 900});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  EXPECT_EQ(result.standardError, "");
+
+  // Both CR LF pairs lose a byte; the record stays behind. Everything else
+  // is zeros, which the output must hold in the same places.
+  const std::int64_t outputSize = size - 128 - 2;
+  struct stat status {};
+  ASSERT_EQ(stat(dir.file("out.ans").c_str(), &status), 0);
+  ASSERT_EQ(status.st_size, outputSize);
+  std::vector<std::pair<std::int64_t, char>> marks = {
+      {0, 'a'}, {1, '\n'}, {kTwoGiB - 2, '\n'}, {kTwoGiB + 500 - 2, '\n'},
+      {outputSize - 3, 'E'}, {outputSize - 2, 'N'}, {outputSize - 1, 'D'}};
+  const int descriptor = open(dir.file("out.ans").c_str(), O_RDONLY);
+  ASSERT_GE(descriptor, 0);
+  std::vector<char> block(1 << 20);
+  std::size_t nextMark = 0;
+  std::int64_t wrongBytes = 0;
+  for (std::int64_t offset = 0; offset < outputSize;) {
+    const ssize_t got = pread(descriptor, block.data(), block.size(), offset);
+    ASSERT_GT(got, 0) << "at " << offset;
+    for (ssize_t i = 0; i < got; ++i, ++offset) {
+      char expected = 0;
+      if (nextMark < marks.size() && marks[nextMark].first == offset) expected = marks[nextMark++].second;
+      if (block[static_cast<std::size_t>(i)] != expected && ++wrongBytes <= 5)
+        ADD_FAILURE() << "output byte " << offset << " is "
+                      << int{block[static_cast<std::size_t>(i)]} << ", not " << int{expected};
+    }
+  }
+  close(descriptor);
+  EXPECT_EQ(wrongBytes, 0);
+  EXPECT_EQ(nextMark, marks.size());
+}
+
+// ---------------------------------------------------------------------------
+// The terminal after every way the tool ends
+
+struct ExitCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::vector<PtyStep> script;  // after the answer to the position query
+  int exitStatus;
+  bool answerPositionQuery = true;
+};
+
+class TerminalAfterExit : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(TerminalAfterExit, SettingsAreRestored) {
+  const ExitCase& c = GetParam();
+  TempDir dir;
+  dir.write("in.ans", "a\r\nb\r\n");
+  dir.write("lf.ans", "a\nb\n");
+  dir.write("exists.ans", "old");
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+  std::vector<PtyStep> script;
+  if (c.answerPositionQuery) script.push_back({"\x1b[6n", "\x1b[3;1R"});
+  script.insert(script.end(), c.script.begin(), c.script.end());
+
+  const PtyResult result = runToolUnderPty(
+      {.arguments = c.arguments, .script = script, .workingDirectory = dir.path()});
+
+  EXPECT_EQ(result.termSignal, 0);
+  EXPECT_EQ(result.exitStatus, c.exitStatus) << result.output;
+  EXPECT_TRUE(result.settingsRestored) << result.output;
+  EXPECT_EQ(result.stepsDone, script.size()) << result.output;
+  EXPECT_EQ(dir.read("in.ans"), "a\r\nb\r\n");
+}
+
+const std::string kQuestion = "Overwrite? (y/n): ";
+
+INSTANTIATE_TEST_SUITE_P(
+    ExitPaths, TerminalAfterExit,
+    ::testing::Values(
+        ExitCase{"Usage", {}, {}, 0},
+        ExitCase{"UnknownSwitch", {"in.ans", "out.ans", "-x"}, {}, 0},
+        ExitCase{"MissingInput", {"none.ans", "out.ans", "-lf"}, {}, 0},
+        ExitCase{"RefusedAfterTheProbes", {"lf.ans", "out.ans", "-lf"}, {}, 0},
+        ExitCase{"AnsweredNo", {"in.ans", "exists.ans", "-lf"}, {{kQuestion, "n"}}, 0},
+        ExitCase{"AnsweredYes", {"in.ans", "exists.ans", "-lf"}, {{kQuestion, "y"}}, 0},
+        ExitCase{"InterruptKeyIsAnAnswer", {"in.ans", "exists.ans", "-lf"},
+                 {{kQuestion, "\x03"}}, 0},
+        ExitCase{"SuspendKeyIsAnAnswer", {"in.ans", "exists.ans", "-lf"},
+                 {{kQuestion, "\x1a"}}, 0},
+        ExitCase{"Converted", {"in.ans", "out.ans", "-lf"}, {}, 0},
+        ExitCase{"InputCannotBeOpened", {"folder", "out.ans", "-lf"}, {}, 217},
+        ExitCase{"OutputCannotBeCreated", {"in.ans", "no dir/out.ans", "-lf"}, {}, 217},
+        ExitCase{"OutputRefusesWrites", {"in.ans", "/dev/full", "-lf"}, {{kQuestion, "y"}}, 217},
+        ExitCase{"PositionQueryUnanswered", {"in.ans", "out.ans", "-lf"}, {}, 0, false}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace quorle::testing
