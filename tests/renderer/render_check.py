@@ -262,7 +262,8 @@ def check_lf(checker, source):
         print(f"ok   {name}: renders the same")
         return
     shown = ", ".join(str(offset) for offset in lone[:8]) + (", ..." if len(lone) > 8 else "")
-    against_original = first_difference(checker.render(copy, "original"), converted)
+    original = checker.render(copy, "original")
+    against_original = first_difference(original, converted) if original else "not rendered"
     effect = (f"differs from the original ({against_original})" if against_original
               else "still renders the same")
     print(f"ok   {name}: {effect}: {len(lone)} lone CR(s) at offset {shown} became line ends "
