@@ -13,7 +13,7 @@ void ProgressCounter::begin(std::int64_t size) {
   sink_.begin();
 }
 
-void ProgressCounter::addRange(std::int64_t first, std::int64_t last) {
+void ProgressCounter::addRangeAcrossChanges(std::int64_t first, std::int64_t last) {
   while (first <= last) {
     if (first >= nextChange_) enterPercentAt(first);
     const std::int64_t stop = std::min(last, nextChange_ - 1);

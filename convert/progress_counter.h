@@ -18,13 +18,21 @@ class ProgressCounter {
   void begin(std::int64_t size);
   /// One update for each position from `first` to `last` (both included,
   /// none when last < first). Positions never go down between calls.
-  void addRange(std::int64_t first, std::int64_t last);
+  void addRange(std::int64_t first, std::int64_t last) {
+    if (last < first) return;
+    if (last < nextChange_) {  // the common case: the percent stays
+      pending_ += static_cast<std::uint64_t>(last - first + 1);
+      return;
+    }
+    addRangeAcrossChanges(first, last);
+  }
   void add(std::int64_t position) { addRange(position, position); }
   /// Hands the updates counted so far to the sink.
   void flush();
   void finish();
 
  private:
+  void addRangeAcrossChanges(std::int64_t first, std::int64_t last);
   void enterPercentAt(std::int64_t position);
 
   ProgressSink& sink_;
