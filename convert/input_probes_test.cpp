@@ -76,6 +76,8 @@ TEST(CarriageReturnProbe, FindsACrAnywhereIncludingTheRecord) {
           << length << " " << at;
     }
   }
+  MemoryInputFile crInRecord("text\n" + std::string("SAUCE00\r") + std::string(120, ' '));
+  EXPECT_EQ(CarriageReturnProbe(crInRecord), CarriageReturnAnswer::present);
   MemoryInputFile empty("");
   EXPECT_EQ(CarriageReturnProbe(empty), CarriageReturnAnswer::absent);
   MemoryInputFile unix("a\nb\n\x8D\x0C\x0E" + std::string(1000, '\n'));
