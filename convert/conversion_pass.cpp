@@ -1,9 +1,225 @@
-// Placeholder until the conversion pass lands.
 #include "convert/conversion_pass.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "convert/block_sizes.h"
+#include "convert/buffered_output.h"
+#include "convert/input_window.h"
+#include "convert/progress_counter.h"
+#include "text/byte_names.h"
+
 namespace quorle {
-IoOutcome ConversionPass(InputFile&, OutputFile&, const ConversionOptions&, std::int64_t,
-                         std::int64_t, ProgressSink&) {
-  return IoOutcome::readError;
+namespace {
+
+constexpr std::int64_t kNowhere = std::numeric_limits<std::int64_t>::max();
+constexpr std::string_view kClearScreenCode = "|CL";
+constexpr std::string_view kNoPauseCode = "|PO";
+
+/// Finds one byte value in [from, limit) and remembers where, so that each
+/// byte of a span is searched once however often the caller asks.
+class ByteSearch {
+ public:
+  ByteSearch(char byte, bool wanted, const char* limit)
+      : byte_(byte), wanted_(wanted), limit_(limit), found_(limit) {}
+
+  /// The first occurrence at or after `from` (from < limit), or limit.
+  const char* nextFrom(const char* from) {
+    if (!wanted_) return limit_;
+    if (!searched_ || found_ < from) {
+      const void* hit = std::memchr(from, byte_, static_cast<std::size_t>(limit_ - from));
+      found_ = hit != nullptr ? static_cast<const char*>(hit) : limit_;
+      searched_ = true;
+    }
+    return found_;
+  }
+
+ private:
+  char byte_;
+  bool wanted_;
+  const char* limit_;
+  const char* found_;
+  bool searched_ = false;
+};
+
+/// One run of the pass. The copy goes block by block; within a block, runs
+/// of ordinary bytes are copied whole between the CR and LF bytes that need
+/// attention, and every step advances the progress exactly as copying byte
+/// by byte would: one update per byte, one for a CR LF pair that becomes
+/// LF, none for a skipped pipe code or for the line end that reaches the
+/// line limit.
+class Pass {
+ public:
+  Pass(InputFile& input, OutputFile& output, const ConversionOptions& options,
+       std::int64_t clearScreenOffset, std::int64_t noPauseOffset, ProgressSink& sink,
+       std::size_t blockSize)
+      : options_(options),
+        clearScreenOffset_(clearScreenOffset),
+        noPauseOffset_(noPauseOffset),
+        input_(input, blockSize),
+        output_(output, blockSize),
+        progress_(sink),
+        crMatters_(options.lineEnding == LineEndingMode::lf),
+        lfMatters_(options.lineEnding == LineEndingMode::crlf || options.maxLines > 0) {}
+
+  IoOutcome run(std::int64_t size);
+
+ private:
+  enum class Step { goOn, lineLimitReached, crAtWindowEnd, readFailed };
+
+  void writePrefix();
+  IoOutcome copy();
+  void skipRemovedCodes();
+  std::int64_t nextRemovedCodeAfter(std::int64_t position) const;
+  Step copyChunk(std::int64_t chunkEnd);
+  Step finishCarriageReturn();
+  void writeLineEnd();
+  bool countLineEnd();
+  std::int64_t positionOf(const char* byte) const {
+    return input_.start() + (byte - input_.data());
+  }
+
+  const ConversionOptions& options_;
+  const std::int64_t clearScreenOffset_;
+  const std::int64_t noPauseOffset_;
+  InputWindow input_;
+  BufferedOutput output_;
+  ProgressCounter progress_;
+  const bool crMatters_;
+  const bool lfMatters_;
+  std::int64_t position_ = 0;
+  std::int64_t endOffset_ = 0;
+  std::int64_t lineCount_ = 0;
+};
+
+IoOutcome Pass::run(std::int64_t size) {
+  writePrefix();
+  endOffset_ = options_.removeSauce ? size - static_cast<std::int64_t>(kSauceSize) : size;
+  progress_.begin(size);
+  IoOutcome outcome = copy();
+  // Whatever was copied before a failure still reaches the file.
+  if (!output_.flush() && outcome == IoOutcome::ok) outcome = IoOutcome::writeError;
+  progress_.finish();
+  return outcome;
 }
+
+void Pass::writePrefix() {
+  if (options_.addClearScreen) output_.append(kClearScreenCode.data(), kClearScreenCode.size());
+  if (options_.addNoPause) output_.append(kNoPauseCode.data(), kNoPauseCode.size());
+}
+
+IoOutcome Pass::copy() {
+  while (position_ < endOffset_) {
+    skipRemovedCodes();
+    if (position_ >= endOffset_) break;
+    if (!input_.holds(position_)) {
+      progress_.flush();  // show the progress before waiting for the next block
+      if (!input_.load(position_, endOffset_)) return IoOutcome::readError;
+    }
+    Step step = copyChunk(std::min(input_.end(), nextRemovedCodeAfter(position_)));
+    if (step == Step::crAtWindowEnd) step = finishCarriageReturn();
+    if (output_.failed()) return IoOutcome::writeError;
+    if (step == Step::readFailed) return IoOutcome::readError;
+    if (step == Step::lineLimitReached) return IoOutcome::ok;
+  }
+  return IoOutcome::ok;
+}
+
+/// A removed code is skipped when a step starts exactly at its offset;
+/// repeating the tests leaves out both codes whatever their order.
+void Pass::skipRemovedCodes() {
+  for (bool moved = true; moved;) {
+    moved = false;
+    if (options_.removeClearScreen && position_ == clearScreenOffset_) {
+      position_ += static_cast<std::int64_t>(kPipeCodeSize);
+      moved = true;
+    }
+    if (options_.removeNoPause && position_ == noPauseOffset_) {
+      position_ += static_cast<std::int64_t>(kPipeCodeSize);
+      moved = true;
+    }
+  }
+}
+
+std::int64_t Pass::nextRemovedCodeAfter(std::int64_t position) const {
+  std::int64_t next = kNowhere;
+  if (options_.removeClearScreen && clearScreenOffset_ > position) next = clearScreenOffset_;
+  if (options_.removeNoPause && noPauseOffset_ > position) next = std::min(next, noPauseOffset_);
+  return next;
+}
+
+/// Copies the input from position_ up to `chunkEnd` (inside the window).
+/// A CR may take the LF behind it even when that LF lies at or past
+/// chunkEnd: the look-ahead is bounded by the end offset only.
+Pass::Step Pass::copyChunk(std::int64_t chunkEnd) {
+  const char* cursor = input_.data() + (position_ - input_.start());
+  const char* const limit = input_.data() + (chunkEnd - input_.start());
+  const char* const windowLimit = input_.data() + input_.length();
+  ByteSearch carriageReturns(kCR, crMatters_, limit);
+  ByteSearch lineFeeds(kLF, lfMatters_, limit);
+  while (cursor < limit) {
+    const char* special = std::min(carriageReturns.nextFrom(cursor), lineFeeds.nextFrom(cursor));
+    output_.append(cursor, static_cast<std::size_t>(special - cursor));
+    progress_.addRange(positionOf(cursor) + 1, positionOf(special));
+    cursor = special;
+    if (cursor == limit) break;
+    if (*cursor++ == kLF) {
+      writeLineEnd();
+    } else {
+      output_.put(kLF);
+      if (cursor == windowLimit && positionOf(cursor) < endOffset_) {
+        position_ = positionOf(cursor);
+        return Step::crAtWindowEnd;
+      }
+      if (cursor < windowLimit && *cursor == kLF) ++cursor;
+    }
+    if (countLineEnd()) return Step::lineLimitReached;
+    progress_.add(positionOf(cursor));
+  }
+  position_ = positionOf(cursor);
+  return Step::goOn;
+}
+
+/// The CR that ended the window has become LF; the next block tells whether
+/// an LF follows that belongs to it.
+Pass::Step Pass::finishCarriageReturn() {
+  progress_.flush();
+  if (!input_.load(position_, endOffset_)) return Step::readFailed;
+  if (*input_.data() == kLF) ++position_;
+  if (countLineEnd()) return Step::lineLimitReached;
+  progress_.add(position_);
+  return Step::goOn;
+}
+
+void Pass::writeLineEnd() {
+  if (options_.lineEnding == LineEndingMode::crlf) output_.put(kCR);
+  output_.put(kLF);
+}
+
+/// Counts one line end; true when it is the last one the options allow.
+bool Pass::countLineEnd() {
+  ++lineCount_;
+  return options_.maxLines > 0 && lineCount_ == options_.maxLines;
+}
+
+}  // namespace
+
+IoOutcome ConversionPassInBlocks(InputFile& input, OutputFile& output,
+                                 const ConversionOptions& options, std::int64_t clearScreenOffset,
+                                 std::int64_t noPauseOffset, ProgressSink& progress,
+                                 std::size_t blockSize) {
+  const std::optional<std::int64_t> size = input.size();
+  if (!size) return IoOutcome::readError;
+  Pass pass(input, output, options, clearScreenOffset, noPauseOffset, progress, blockSize);
+  return pass.run(*size);
+}
+
+IoOutcome ConversionPass(InputFile& input, OutputFile& output, const ConversionOptions& options,
+                         std::int64_t clearScreenOffset, std::int64_t noPauseOffset,
+                         ProgressSink& progress) {
+  return ConversionPassInBlocks(input, output, options, clearScreenOffset, noPauseOffset,
+                                progress, kBlockSize);
+}
+
 }  // namespace quorle

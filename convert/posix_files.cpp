@@ -1,9 +1,110 @@
-// Placeholder until the POSIX files land.
 #include "convert/posix_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
 namespace quorle {
-bool pathExists(const std::string&) { return false; }
-bool sameFile(const std::string&, const std::string&) { return false; }
-std::unique_ptr<InputFile> openInputFile(const std::string&) { return nullptr; }
-std::unique_ptr<OutputFile> createOutputFile(const std::string&) { return nullptr; }
+namespace {
+
+/// Owns one open file descriptor and closes it once.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+std::optional<std::int64_t> sizeOf(int fd) {
+  const off_t end = ::lseek(fd, 0, SEEK_END);
+  if (end < 0) return std::nullopt;
+  return static_cast<std::int64_t>(end);
+}
+
+class PosixInputFile final : public InputFile {
+ public:
+  explicit PosixInputFile(FileDescriptor fd) : fd_(std::move(fd)) {}
+
+  std::optional<std::int64_t> size() override { return sizeOf(fd_.get()); }
+
+  std::int64_t readAt(std::int64_t offset, std::span<char> buffer) override {
+    ssize_t delivered;
+    do {
+      delivered = ::pread(fd_.get(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    } while (delivered < 0 && errno == EINTR);
+    return delivered;
+  }
+
+ private:
+  FileDescriptor fd_;
+};
+
+class PosixOutputFile final : public OutputFile {
+ public:
+  explicit PosixOutputFile(FileDescriptor fd) : fd_(std::move(fd)) {}
+
+  /// Takes short writes and interruptions in turn; a write that takes
+  /// nothing (a full disk, for example) or fails ends it with false.
+  bool write(std::span<const char> bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+  }
+
+ private:
+  FileDescriptor fd_;
+};
+
+}  // namespace
+
+bool pathExists(const std::string& path) {
+  return !path.empty() && ::access(path.c_str(), F_OK) == 0;
+}
+
+bool sameFile(const std::string& first, const std::string& second) {
+  struct stat firstStatus {};
+  struct stat secondStatus {};
+  if (::stat(first.c_str(), &firstStatus) != 0 || ::stat(second.c_str(), &secondStatus) != 0) {
+    return false;
+  }
+  return firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
+}
+
+std::unique_ptr<InputFile> openInputFile(const std::string& path) {
+  FileDescriptor fd(openRetrying(path, O_RDWR));
+  if (!fd.valid() || !sizeOf(fd.get())) return nullptr;
+  return std::make_unique<PosixInputFile>(std::move(fd));
+}
+
+std::unique_ptr<OutputFile> createOutputFile(const std::string& path) {
+  FileDescriptor fd(openRetrying(path, O_RDWR | O_CREAT | O_TRUNC, 0666));
+  if (!fd.valid()) return nullptr;
+  return std::make_unique<PosixOutputFile>(std::move(fd));
+}
+
 }  // namespace quorle

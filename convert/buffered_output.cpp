@@ -1,0 +1,38 @@
+#include "convert/buffered_output.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+namespace quorle {
+
+BufferedOutput::BufferedOutput(OutputFile& file, std::size_t capacity)
+    : file_(file),
+      capacity_(std::max<std::size_t>(capacity, 1)),
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
+
+void BufferedOutput::append(const char* bytes, std::size_t count) {
+  if (count > capacity_ - used_) {
+    flush();
+    if (count >= capacity_) {
+      // A run as large as the buffer goes straight to the file.
+      writeThrough(bytes, count);
+      return;
+    }
+  }
+  std::memcpy(buffer_.get() + used_, bytes, count);
+  used_ += count;
+}
+
+bool BufferedOutput::flush() {
+  if (used_ > 0) writeThrough(buffer_.get(), used_);
+  used_ = 0;
+  return !failed_;
+}
+
+void BufferedOutput::writeThrough(const char* bytes, std::size_t count) {
+  if (failed_ || count == 0) return;
+  failed_ = !file_.write(std::span<const char>(bytes, count));
+}
+
+}  // namespace quorle

@@ -1,0 +1,272 @@
+#include "convert/conversion_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/block_sizes.h"
+#include "convert/reference_pass.h"
+#include "convert/test_doubles.h"
+
+namespace quorle {
+namespace {
+
+using testing::MemoryInputFile;
+using testing::MemoryOutputFile;
+using testing::RecordingProgress;
+using Advance = RecordingProgress::Advance;
+
+struct PassRun {
+  IoOutcome outcome;
+  std::string output;
+  RecordingProgress progress;
+};
+
+/// Runs the pass with the code offsets the locator would find.
+PassRun runPass(const std::string& input, const ConversionOptions& options,
+                std::size_t blockSize = kBlockSize) {
+  MemoryInputFile in(input);
+  MemoryOutputFile out;
+  PassRun run;
+  const std::int64_t clearScreen = input.rfind("|CL", 0) == 0 ? 0 : input.find("|CL") == 3 ? 3 : -1;
+  const std::int64_t noPause = input.rfind("|PO", 0) == 0 ? 0 : input.find("|PO") == 3 ? 3 : -1;
+  run.outcome = ConversionPassInBlocks(in, out, options, clearScreen, noPause, run.progress, blockSize);
+  run.output = out.bytes;
+  EXPECT_TRUE(run.progress.wellFormed);
+  EXPECT_EQ(run.progress.finishes, 1);
+  return run;
+}
+
+ConversionOptions lineEnding(LineEndingMode mode, std::int16_t maxLines = -1) {
+  ConversionOptions options;
+  options.lineEnding = mode;
+  options.maxLines = maxLines;
+  return options;
+}
+
+std::string lines(int count, const std::string& ending) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + ending;
+  return text;
+}
+
+TEST(ConversionPass, OutputBytes) {
+  ConversionOptions addBoth;
+  addBoth.addClearScreen = addBoth.addNoPause = true;
+  ConversionOptions addClearScreen;
+  addClearScreen.addClearScreen = true;
+  ConversionOptions removeBoth;
+  removeBoth.removeClearScreen = removeBoth.removeNoPause = true;
+  ConversionOptions removeNoPause;
+  removeNoPause.removeNoPause = true;
+  ConversionOptions removeClearScreen;
+  removeClearScreen.removeClearScreen = true;
+  ConversionOptions removeSauce;
+  removeSauce.removeSauce = true;
+  ConversionOptions lfWithSauce = lineEnding(LineEndingMode::lf);
+  lfWithSauce.removeSauce = true;
+  const std::string sauce = "SAUCE00" + std::string(121, '\r');
+
+  struct Case {
+    const char* why;
+    std::string input;
+    ConversionOptions options;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"empty input, code added", "", addClearScreen, "|CL"},
+      {"both codes added in order", "text", addBoth, "|CL|POtext"},
+      {"code alone removed", "|CL", removeClearScreen, ""},
+      {"PO then CL both removed", "|PO|CLtext", removeBoth, "text"},
+      {"CL then PO both removed", "|CL|POtext", removeBoth, "text"},
+      {"PO removed behind CL", "|CL|POtext", removeNoPause, "|CLtext"},
+      {"CL removed behind other bytes", "abc|CLd", removeClearScreen, "abcd"},
+      {"CR LF pairs become LF", "a\r\nb\r\n", lineEnding(LineEndingMode::lf), "a\nb\n"},
+      {"lone CR becomes LF", "a\rb", lineEnding(LineEndingMode::lf), "a\nb"},
+      {"CR CR LF", "\r\r\n\n", lineEnding(LineEndingMode::lf), "\n\n\n"},
+      {"LF becomes CR LF", "a\nb\n", lineEnding(LineEndingMode::crlf), "a\r\nb\r\n"},
+      {"mode none copies", "a\r\nb\rc\n", ConversionOptions{}, "a\r\nb\rc\n"},
+      {"30 LF lines cut at 25", lines(30, "\n"), lineEnding(LineEndingMode::none, 25), lines(25, "\n")},
+      {"30 CR LF lines cut at 25", lines(30, "\r\n"), lineEnding(LineEndingMode::none, 25), lines(25, "\r\n")},
+      {"lone CR is no line in mode none", lines(30, "\r"), lineEnding(LineEndingMode::none, 23), lines(30, "\r")},
+      {"30 CR LF lines to LF cut at 25", lines(30, "\r\n"), lineEnding(LineEndingMode::lf, 25), lines(25, "\n")},
+      {"LF lines to CR LF cut at 24", lines(30, "\n"), lineEnding(LineEndingMode::crlf, 24), lines(24, "\r\n")},
+      {"fewer lines than the limit", lines(22, "\n"), lineEnding(LineEndingMode::none, 23), lines(22, "\n")},
+      {"record left behind", "art\r\n" + sauce, removeSauce, "art\r\n"},
+      {"CR before the record takes no LF from it", "art\r" + std::string("\nAUCE") + std::string(123, 'x'),
+       lfWithSauce, "art\n"},
+  };
+  for (const Case& c : cases) {
+    const PassRun run = runPass(c.input, c.options);
+    EXPECT_EQ(run.outcome, IoOutcome::ok) << c.why;
+    EXPECT_EQ(run.output, c.output) << c.why;
+  }
+}
+
+TEST(ConversionPass, ProgressStreams) {
+  struct Case {
+    const char* why;
+    std::string input;
+    ConversionOptions options;
+    std::vector<Advance> advances;
+  };
+  const Case cases[] = {
+      {"empty input: no update", "", ConversionOptions{}, {}},
+      {"a CR LF pair is one update", "a\r\nb\r\n", lineEnding(LineEndingMode::lf),
+       {{16, 1}, {50, 1}, {66, 1}, {100, 1}}},
+      {"skipped codes make no update", "|CL|POab", [] {
+         ConversionOptions o;
+         o.removeClearScreen = o.removeNoPause = true;
+         return o;
+       }(),
+       {{87, 1}, {100, 1}}},
+      {"the line end at the limit makes no update", "ab\ncd\nef\n", lineEnding(LineEndingMode::none, 2),
+       {{11, 1}, {22, 1}, {33, 1}, {44, 1}, {55, 1}}},
+      {"CR LF in mode none is two updates", "\r\n", lineEnding(LineEndingMode::none, 5),
+       {{50, 1}, {100, 1}}},
+  };
+  for (const Case& c : cases) {
+    const PassRun run = runPass(c.input, c.options);
+    EXPECT_EQ(run.progress.joined(), c.advances) << c.why;
+    EXPECT_EQ(run.progress.begins, 1) << c.why;
+  }
+}
+
+TEST(ConversionPass, ThousandByteFileWithoutItsRecordEndsAt87Percent) {
+  ConversionOptions options;
+  options.removeSauce = true;
+  const std::string input = std::string(872, 'a') + "SAUCE" + std::string(123, ' ');
+  const PassRun run = runPass(input, options);
+  EXPECT_EQ(run.output, std::string(872, 'a'));
+  std::vector<Advance> expected{{0, 9}};
+  for (int percent = 1; percent <= 86; ++percent) expected.push_back({percent, 10});
+  expected.push_back({87, 3});
+  EXPECT_EQ(run.progress.joined(), expected);
+}
+
+TEST(ConversionPass, ProgressIsBatchedNotPerByte) {
+  const PassRun run = runPass(lines(20000, "\r\n"), lineEnding(LineEndingMode::lf));
+  EXPECT_LE(run.progress.advances.size(), 101u + 2);
+  EXPECT_EQ(run.progress.joined().back().percent, 100);
+}
+
+/// Inputs larger than a block, with the interesting bytes placed at its edges.
+TEST(ConversionPass, BlockBoundaries) {
+  const std::size_t block = kBlockSize;
+  std::string pairAcross(block - 1, 'x');
+  pairAcross += "\r\nyy\r";  // CR last in the first block, its LF first in the next
+  std::string crAtBlockEndAlone(block - 1, 'x');
+  crAtBlockEndAlone += "\ryy";
+  std::string limitAcross = std::string(block - 2, 'x') + "\nz\n" + lines(5, "\n");
+  struct Case {
+    const char* why;
+    std::string input;
+    ConversionOptions options;
+  };
+  const Case cases[] = {
+      {"CR LF split by the block end", pairAcross, lineEnding(LineEndingMode::lf)},
+      {"CR LF split, limit reached at it", pairAcross, lineEnding(LineEndingMode::lf, 1)},
+      {"lone CR at the block end", crAtBlockEndAlone, lineEnding(LineEndingMode::lf)},
+      {"limit at the first byte of a block", limitAcross, lineEnding(LineEndingMode::none, 2)},
+      {"limit at the last byte of a block", limitAcross, lineEnding(LineEndingMode::crlf, 1)},
+      {"limit in the third block", lines(block / 4, "\r\n"), lineEnding(LineEndingMode::lf, 25000)},
+  };
+  for (const Case& c : cases) {
+    const PassRun run = runPass(c.input, c.options);
+    const testing::ReferenceResult expected = testing::referencePass(c.input, c.options, -1, -1);
+    EXPECT_EQ(run.outcome, IoOutcome::ok) << c.why;
+    EXPECT_TRUE(run.output == expected.output) << c.why;
+    EXPECT_TRUE(run.progress.updates() == expected.updates) << c.why;
+  }
+}
+
+TEST(ConversionPass, ReadFailureStopsThePass) {
+  const std::string input = lines(1000, "\r\n");
+  for (const std::int64_t failFrom : {0, 1, 4000, 9000}) {
+    MemoryInputFile in(input);
+    in.failFrom = failFrom;
+    MemoryOutputFile out;
+    RecordingProgress progress;
+    EXPECT_EQ(ConversionPassInBlocks(in, out, lineEnding(LineEndingMode::lf), -1, -1, progress, 1024),
+              IoOutcome::readError);
+    const std::string whole = testing::referencePass(input, lineEnding(LineEndingMode::lf), -1, -1).output;
+    EXPECT_LT(out.bytes.size(), whole.size());
+    EXPECT_EQ(out.bytes, whole.substr(0, out.bytes.size())) << "what came is written";
+    EXPECT_TRUE(progress.wellFormed);
+    EXPECT_EQ(progress.finishes, 1);
+  }
+}
+
+TEST(ConversionPass, ShrunkInputIsAReadError) {
+  for (const std::size_t held : {0u, 1u, 700u, 1023u}) {
+    MemoryInputFile in(std::string(held, 'x'));
+    in.reportedSize = 1024;
+    MemoryOutputFile out;
+    RecordingProgress progress;
+    EXPECT_EQ(ConversionPassInBlocks(in, out, ConversionOptions{}, -1, -1, progress, 100),
+              IoOutcome::readError) << held;
+    EXPECT_EQ(out.bytes, std::string(held, 'x'));
+  }
+}
+
+TEST(ConversionPass, CrAtBlockEndFollowedByAFailedRead) {
+  MemoryInputFile in("abc\rdef");
+  in.failFrom = 4;
+  MemoryOutputFile out;
+  RecordingProgress progress;
+  EXPECT_EQ(ConversionPassInBlocks(in, out, lineEnding(LineEndingMode::lf), -1, -1, progress, 4),
+            IoOutcome::readError);
+  EXPECT_EQ(out.bytes, "abc\n");
+}
+
+TEST(ConversionPass, UnknownSizeTouchesNothing) {
+  MemoryInputFile in("text");
+  in.sizeUnknown = true;
+  MemoryOutputFile out;
+  RecordingProgress progress;
+  ConversionOptions options;
+  options.addClearScreen = true;
+  EXPECT_EQ(ConversionPass(in, out, options, -1, -1, progress), IoOutcome::readError);
+  EXPECT_EQ(out.writes, 0);
+  EXPECT_EQ(progress.begins, 0);
+}
+
+TEST(ConversionPass, WriteFailureStopsThePassEarly) {
+  const std::string input(64 * 1024, 'x');
+  for (const std::size_t capacity : {0u, 2u, 3u, 1000u, 64u * 1024 - 1}) {
+    MemoryInputFile in(input);
+    MemoryOutputFile out;
+    out.capacity = capacity;
+    RecordingProgress progress;
+    ConversionOptions options;
+    options.addClearScreen = true;
+    EXPECT_EQ(ConversionPassInBlocks(in, out, options, -1, -1, progress, 256), IoOutcome::writeError)
+        << capacity;
+    EXPECT_EQ(out.bytes, ("|CL" + input).substr(0, capacity));
+    EXPECT_LE(in.furthestRead, static_cast<std::int64_t>(capacity + 3 * 256)) << "stopped soon after";
+    EXPECT_EQ(progress.finishes, 1);
+  }
+}
+
+TEST(ConversionPass, OutputThatTakesEverythingIsOk) {
+  MemoryInputFile in("abc");
+  MemoryOutputFile out;
+  out.capacity = 3;
+  RecordingProgress progress;
+  EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, -1, -1, progress), IoOutcome::ok);
+  EXPECT_EQ(out.bytes, "abc");
+}
+
+TEST(ConversionPass, FewLargeReadsAndWrites) {
+  MemoryInputFile in(lines(100000, "\r\n"));
+  MemoryOutputFile out;
+  RecordingProgress progress;
+  EXPECT_EQ(ConversionPass(in, out, lineEnding(LineEndingMode::lf), -1, -1, progress), IoOutcome::ok);
+  const auto blocks = static_cast<int>(in.bytes.size() / kBlockSize) + 1;
+  EXPECT_LE(in.reads, blocks + 1);
+  EXPECT_LE(out.writes, blocks + 1);
+}
+
+}  // namespace
+}  // namespace quorle

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "convert/block_sizes.h"
+#include "convert/input_probes.h"
+#include "convert/test_doubles.h"
+
+namespace quorle {
+namespace {
+
+using testing::MemoryInputFile;
+
+/// `length` bytes of filler whose last 128 bytes (or whose start, when the
+/// file is shorter) begin with `identifier`.
+std::string fileWithIdentifier(std::size_t length, const std::string& identifier) {
+  std::string bytes(length, 'x');
+  const std::size_t at = length >= 128 ? length - 128 : 0;
+  bytes.replace(at, std::min(identifier.size(), length - at), identifier, 0, length - at);
+  return bytes;
+}
+
+TEST(SauceProbe, RecordFoundOnlyInFilesOfAtLeast128Bytes) {
+  for (std::size_t length = 0; length <= 300; ++length) {
+    MemoryInputFile file(fileWithIdentifier(length, "SAUCE00"));
+    EXPECT_EQ(SauceProbe(file), length >= 128) << "length " << length;
+  }
+}
+
+TEST(SauceProbe, IdentifierMustBeExactUpperCaseAtRecordStart) {
+  struct Case {
+    const char* why;
+    std::string bytes;
+    bool found;
+  };
+  const Case cases[] = {
+      {"lower case", fileWithIdentifier(200, "sauce00"), false},
+      {"mixed case", fileWithIdentifier(200, "SAUCe00"), false},
+      {"one byte too late", std::string(73, 'x') + "SAUCE" + std::string(122, 'x'), false},
+      {"one byte too early", std::string(71, 'x') + "SAUCE" + std::string(124, 'x'), false},
+      {"127 bytes beginning SAUCE", "SAUCE" + std::string(122, 'x'), false},
+      {"128 bytes beginning SAUCE", "SAUCE" + std::string(123, 'x'), true},
+      {"record behind an end-of-file marker", "text\x1A" + std::string("SAUCE") + std::string(123, ' '), true},
+  };
+  for (const Case& c : cases) {
+    MemoryInputFile file(c.bytes);
+    EXPECT_EQ(SauceProbe(file), c.found) << c.why;
+  }
+}
+
+TEST(SauceProbe, FailuresAnswerFalse) {
+  MemoryInputFile unreadable(fileWithIdentifier(300, "SAUCE"));
+  unreadable.failFrom = 0;
+  EXPECT_FALSE(SauceProbe(unreadable));
+
+  MemoryInputFile sizeless(fileWithIdentifier(300, "SAUCE"));
+  sizeless.sizeUnknown = true;
+  EXPECT_FALSE(SauceProbe(sizeless));
+
+  MemoryInputFile shrunk(fileWithIdentifier(300, "SAUCE"));
+  shrunk.reportedSize = 400;  // the record the size points at is gone
+  EXPECT_FALSE(SauceProbe(shrunk));
+
+  MemoryInputFile trickling(fileWithIdentifier(300, "SAUCE"));
+  trickling.maxChunk = 2;  // short reads are taken in turn, not a failure
+  EXPECT_TRUE(SauceProbe(trickling));
+}
+
+TEST(CarriageReturnProbe, FindsACrAnywhereIncludingTheRecord) {
+  for (std::size_t length : {1u, 127u, 128u, 300u}) {
+    for (std::size_t at = 0; at < length; at += (at < 4 || at + 4 > length) ? 1 : 37) {
+      std::string bytes(length, '\n');
+      bytes[at] = '\r';
+      MemoryInputFile file(bytes);
+      EXPECT_EQ(CarriageReturnProbeInBlocks(file, 16), CarriageReturnAnswer::present)
+          << length << " " << at;
+    }
+  }
+  MemoryInputFile crInRecord("text\n" + std::string("SAUCE00\r") + std::string(120, ' '));
+  EXPECT_EQ(CarriageReturnProbe(crInRecord), CarriageReturnAnswer::present);
+  MemoryInputFile empty("");
+  EXPECT_EQ(CarriageReturnProbe(empty), CarriageReturnAnswer::absent);
+  MemoryInputFile unix("a\nb\n\x8D\x0C\x0E" + std::string(1000, '\n'));
+  EXPECT_EQ(CarriageReturnProbeInBlocks(unix, 16), CarriageReturnAnswer::absent);
+}
+
+TEST(CarriageReturnProbe, CrOnEitherSideOfABlockBoundary) {
+  for (std::size_t at : {kBlockSize - 1, kBlockSize, 3 * kBlockSize - 1}) {
+    std::string bytes(3 * kBlockSize + 5, 'x');
+    bytes[at] = '\r';
+    MemoryInputFile file(bytes);
+    EXPECT_EQ(CarriageReturnProbe(file), CarriageReturnAnswer::present) << at;
+  }
+  MemoryInputFile none(std::string(3 * kBlockSize + 5, 'x'));
+  EXPECT_EQ(CarriageReturnProbe(none), CarriageReturnAnswer::absent);
+  EXPECT_LE(none.reads, 4);  // read in blocks, not a byte at a time
+}
+
+TEST(CarriageReturnProbe, ReadFailuresAndShrunkFilesAreErrors) {
+  MemoryInputFile failing(std::string(100, 'x') + "\r");
+  failing.failFrom = 50;
+  EXPECT_EQ(CarriageReturnProbeInBlocks(failing, 16), CarriageReturnAnswer::readError);
+
+  MemoryInputFile shrunk(std::string(100, 'x'));
+  shrunk.reportedSize = 101;
+  EXPECT_EQ(CarriageReturnProbeInBlocks(shrunk, 16), CarriageReturnAnswer::readError);
+
+  MemoryInputFile sizeless("\r");
+  sizeless.sizeUnknown = true;
+  EXPECT_EQ(CarriageReturnProbe(sizeless), CarriageReturnAnswer::readError);
+
+  MemoryInputFile trickling(std::string(100, 'x') + "\r");
+  trickling.maxChunk = 3;
+  EXPECT_EQ(CarriageReturnProbeInBlocks(trickling, 16), CarriageReturnAnswer::present);
+}
+
+TEST(PipeCodeLocator, CodesCountAtOffsetsZeroAndThreeOnly) {
+  struct Case {
+    std::string bytes;
+    std::int64_t clearScreen;
+    std::int64_t noPause;
+  };
+  const Case cases[] = {
+      {"|CL|POtext", 0, 3},
+      {"|PO|CLtext", 3, 0},
+      {"|cL|pO", 0, 3},
+      {"|Cl", 0, -1},
+      {"abc|CL", 3, -1},
+      {"a|CL", -1, -1},        // offset 1 does not count
+      {"|CL|PO|CL", 0, 3},
+      {"|PO|PO|CL", -1, 0},    // offset 6 does not count
+      {"!CL|PO", -1, 3},       // the bar must be the bar
+      {"|CX|PO", -1, 3},
+      {"|C", -1, -1},
+      {"|CL|P", 0, -1},        // fewer than three bytes behind offset 3
+      {"xyz|PO", -1, 3},
+      {"|CLx", 0, -1},
+      {"|CLxy", 0, -1},
+      {"|\xE3L", -1, -1},      // a high byte is no letter c
+  };
+  for (const Case& c : cases) {
+    MemoryInputFile file(c.bytes);
+    EXPECT_EQ(PipeCodeLocator(file, 'c', 'l'), c.clearScreen) << c.bytes;
+    EXPECT_EQ(PipeCodeLocator(file, 'p', 'o'), c.noPause) << c.bytes;
+  }
+}
+
+TEST(PipeCodeLocator, ShortFilesHaveNoCode) {
+  for (const std::string bytes : {"", "|", "|C", "||", "xx|"}) {
+    MemoryInputFile file(bytes);
+    EXPECT_EQ(PipeCodeLocator(file, 'c', 'l'), kCodeAbsent) << bytes;
+  }
+}
+
+TEST(PipeCodeLocator, UnreadableOrTricklingInput) {
+  MemoryInputFile unreadable("|CL|PO");
+  unreadable.failFrom = 3;
+  EXPECT_EQ(PipeCodeLocator(unreadable, 'c', 'l'), 0);
+  EXPECT_EQ(PipeCodeLocator(unreadable, 'p', 'o'), kCodeAbsent);
+
+  MemoryInputFile trickling("|PO|CL");
+  trickling.maxChunk = 1;
+  EXPECT_EQ(PipeCodeLocator(trickling, 'c', 'l'), 3);
+}
+
+}  // namespace
+}  // namespace quorle

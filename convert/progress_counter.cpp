@@ -1,0 +1,43 @@
+#include "convert/progress_counter.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace quorle {
+
+void ProgressCounter::begin(std::int64_t size) {
+  size_ = size;
+  percent_ = 0;
+  pending_ = 0;
+  nextChange_ = 0;
+  sink_.begin();
+}
+
+void ProgressCounter::addRangeAcrossChanges(std::int64_t first, std::int64_t last) {
+  while (first <= last) {
+    if (first >= nextChange_) enterPercentAt(first);
+    const std::int64_t stop = std::min(last, nextChange_ - 1);
+    pending_ += static_cast<std::uint64_t>(stop - first + 1);
+    first = stop + 1;
+  }
+}
+
+void ProgressCounter::flush() {
+  if (pending_ > 0) sink_.advance(percent_, pending_);
+  pending_ = 0;
+}
+
+void ProgressCounter::finish() {
+  flush();
+  sink_.finish();
+}
+
+void ProgressCounter::enterPercentAt(std::int64_t position) {
+  flush();
+  percent_ = static_cast<int>(position * 100 / size_);
+  // The smallest x with x * 100 / size_ > percent_ is ceil((percent_ + 1) * size_ / 100).
+  nextChange_ = percent_ >= 100 ? std::numeric_limits<std::int64_t>::max()
+                                : ((percent_ + 1) * size_ + 99) / 100;
+}
+
+}  // namespace quorle

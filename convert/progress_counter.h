@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "convert/progress_sink.h"
+
+namespace quorle {
+
+/// Turns "an update at input position p" into batched ProgressSink calls.
+/// The percent shown for position p is p * 100 / size (64-bit integer
+/// division); it changes at most 101 times, so instead of dividing for every
+/// update the counter knows the next position where the percent changes and
+/// only counts updates until then.
+class ProgressCounter {
+ public:
+  explicit ProgressCounter(ProgressSink& sink) : sink_(sink) {}
+
+  void begin(std::int64_t size);
+  /// One update for each position from `first` to `last` (both included,
+  /// none when last < first). Positions never go down between calls.
+  void addRange(std::int64_t first, std::int64_t last) {
+    if (last < first) return;
+    if (last < nextChange_) {  // the common case: the percent stays
+      pending_ += static_cast<std::uint64_t>(last - first + 1);
+      return;
+    }
+    addRangeAcrossChanges(first, last);
+  }
+  void add(std::int64_t position) { addRange(position, position); }
+  /// Hands the updates counted so far to the sink.
+  void flush();
+  void finish();
+
+ private:
+  void addRangeAcrossChanges(std::int64_t first, std::int64_t last);
+  void enterPercentAt(std::int64_t position);
+
+  ProgressSink& sink_;
+  std::int64_t size_ = 0;
+  int percent_ = 0;
+  std::uint64_t pending_ = 0;
+  /// First position whose percent is above percent_; 0 before the first update.
+  std::int64_t nextChange_ = 0;
+};
+
+}  // namespace quorle

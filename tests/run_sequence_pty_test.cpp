@@ -1,0 +1,79 @@
+// The complete tool on a terminal: the raw-mode byte stream of a refusal, of
+// a conversion and of the overwrite question, and the terminal's settings
+// put back after each kind of exit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/tool_process.h"
+
+namespace quorle::testing {
+namespace {
+
+/// The cursor sits in column 1 of row 5 when the tool starts.
+const PtyStep kCursorReply{"\x1b[6n", "\x1b[5;1R"};
+/// What the tool sends before its own first line: the position query and
+/// the attribute reset.
+const std::string kStart = "\x1b[6n\x1b[m";
+
+TEST(RunSequenceOnTerminal, RefusalUsesRawLineEnds) {
+  TempDir dir;
+  dir.write("in.ans", "a\nb\n");
+  const PtyResult result = runToolUnderPty(
+      {.arguments = {"in.ans", "out.ans", "-lf"}, .script = {kCursorReply}, .workingDirectory = dir.path()});
+  EXPECT_EQ(result.exitStatus, 0);
+  // The message ends in column 54: CR LF; the empty line then starts in
+  // column 1, so its line end is a one-row cursor move.
+  EXPECT_EQ(result.output,
+            kStart + "The file all ready is in LF/Unix format. Aborting...\r\n\x1b[1B");
+  EXPECT_TRUE(result.settingsRestored);
+  EXPECT_FALSE(dir.exists("out.ans"));
+}
+
+TEST(RunSequenceOnTerminal, ProgressFieldIsRewrittenInPlace) {
+  TempDir dir;
+  dir.write("in.ans", "a\r\nb");
+  const PtyResult result = runToolUnderPty(
+      {.arguments = {"in.ans", "out.ans", "-lf"}, .script = {kCursorReply}, .workingDirectory = dir.path()});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, kStart + "\x1b[1B" + "Progress: ..." + "\x1b[4D 25%" + "\x1b[4D 75%" +
+                               "\x1b[4D100%" + "\r\n\x1b[1B");
+  EXPECT_EQ(dir.read("out.ans"), "a\nb");
+  EXPECT_TRUE(result.settingsRestored);
+}
+
+TEST(RunSequenceOnTerminal, OverwriteQuestionTakesOneKeyWithoutEcho) {
+  for (const char* key : {"n", "y", "\x03"}) {
+    TempDir dir;
+    dir.write("in.ans", "ab");
+    dir.write("out.ans", "old");
+    const PtyResult result = runToolUnderPty(
+        {.arguments = {"in.ans", "out.ans", "-25"},
+         .script = {kCursorReply, {"(y/n): ", key}},
+         .workingDirectory = dir.path()});
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::string question = kStart + "\x1b[1B" + "File all ready exists. Overwrite? (y/n): \r\n";
+    if (key[0] == 'n') {
+      EXPECT_EQ(result.output, question + "Aborting...\r\n\x1b[1B");
+      EXPECT_EQ(dir.read("out.ans"), "old");
+    } else {
+      EXPECT_EQ(result.output, question + "Progress: ...\x1b[4D 50%\x1b[4D100%\r\n\x1b[1B") << key;
+      EXPECT_EQ(dir.read("out.ans"), "ab");
+    }
+    EXPECT_TRUE(result.settingsRestored);
+  }
+}
+
+TEST(RunSequenceOnTerminal, FailureReportFollowsTheRestoredTerminal) {
+  TempDir dir;
+  const PtyResult result = runToolUnderPty({.arguments = {".", "out.ans", "-lf"},
+                                            .script = {kCursorReply},
+                                            .workingDirectory = dir.path()});
+  EXPECT_EQ(result.exitStatus, 217);
+  EXPECT_EQ(result.output, kStart);
+  EXPECT_NE(result.standardError.find("EFOpenError: Unable to open file \".\"\n"), std::string::npos);
+  EXPECT_TRUE(result.settingsRestored);
+}
+
+}  // namespace
+}  // namespace quorle::testing
