@@ -44,9 +44,13 @@ std::optional<std::int64_t> sizeOf(int fd) {
 
 class PosixInputFile final : public InputFile {
  public:
-  explicit PosixInputFile(FileDescriptor fd) : fd_(std::move(fd)) {}
+  PosixInputFile(FileDescriptor fd, std::int64_t size) : fd_(std::move(fd)), size_(size) {}
 
-  std::optional<std::int64_t> size() override { return sizeOf(fd_.get()); }
+  /// The size found when the file was opened. The run judges the input (its
+  /// SAUCE record, its CRs, its codes) at that size, so a file that shrinks
+  /// afterwards must show as a read that ends early, not as a shorter copy
+  /// that quietly loses its last bytes to --sauce.
+  std::optional<std::int64_t> size() override { return size_; }
 
   std::int64_t readAt(std::int64_t offset, std::span<char> buffer) override {
     ssize_t delivered;
@@ -58,6 +62,7 @@ class PosixInputFile final : public InputFile {
 
  private:
   FileDescriptor fd_;
+  std::int64_t size_;
 };
 
 class PosixOutputFile final : public OutputFile {
@@ -97,8 +102,10 @@ bool sameFile(const std::string& first, const std::string& second) {
 
 std::unique_ptr<InputFile> openInputFile(const std::string& path) {
   FileDescriptor fd(openRetrying(path, O_RDWR));
-  if (!fd.valid() || !sizeOf(fd.get())) return nullptr;
-  return std::make_unique<PosixInputFile>(std::move(fd));
+  if (!fd.valid()) return nullptr;
+  const std::optional<std::int64_t> size = sizeOf(fd.get());
+  if (!size) return nullptr;
+  return std::make_unique<PosixInputFile>(std::move(fd), *size);
 }
 
 std::unique_ptr<OutputFile> createOutputFile(const std::string& path) {
