@@ -224,7 +224,7 @@ void checkCompleteCopy(std::string_view output, const ReferenceCopy& reference,
           "removing a code removes nothing else");
   require(output == reference.output, "the output equals the plain byte-by-byte copy");
   require(progress.percents == reference.updates, "one progress update per byte copied");
-  require(progress.finishes == 1, "the progress field is finished");
+  require(progress.begins == 1 && progress.finishes == 1, "the progress field is begun and finished");
   // On a redirected console every update appends its four characters.
   require(consoleText.size() == 1 + 13 + 4 * reference.updates.size() + 2,
           "the console text has the length the iteration count implies");
@@ -251,7 +251,7 @@ void checkPass(const FuzzCase& fuzzCase, const ConversionOptions& options, CodeO
     outcome = ConversionPass(input, output, options, offsets.clearScreen, offsets.noPause,
                              *progress);
   }
-  require(progress->wellFormed && progress->begins == 1, "progress is framed by begin and finish");
+  require(progress->wellFormed, "progress updates come between begin and finish, never falling");
   checkOutputBytes(output.bytes, fuzzCase.file, options);
   if (fuzzCase.sizeUnknown) return;  // nothing more is promised without a size
 

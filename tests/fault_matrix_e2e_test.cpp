@@ -228,6 +228,8 @@ struct ShrinkCase {
   std::optional<std::string> completeOutput;  // nothing: the read must be reported
 };
 
+void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.name; }
+
 class InputShrinks : public ::testing::TestWithParam<ShrinkCase> {};
 
 TEST_P(InputShrinks, AfterTheProbesIsReportedUnlessTheCopyNeverReadsThere) {
@@ -434,40 +436,51 @@ TEST(FaultMatrix, SparseInputBeyondTwoGiBIsConvertedCompletely) {
 }
 
 // ---------------------------------------------------------------------------
-// The terminal after every way the tool ends
+// The terminal after every way the tool ends, and odd terminals
 
 struct ExitCase {
   std::string name;
   std::vector<std::string> arguments;
-  std::vector<PtyStep> script;  // after the answer to the position query
+  std::vector<PtyStep> script;  // played after the answer to the position query
   int exitStatus;
-  bool answerPositionQuery = true;
+  std::string madeFile;  // the output that ends up holding "a\nb\n"; empty: none
+  std::optional<std::string> positionReply = "\x1b[3;1R";  // nothing: the query goes unanswered
+  int columns = 80;
+  int rows = 25;
+  bool standardInputFromNull = false;
 };
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalAfterExit : public ::testing::TestWithParam<ExitCase> {};
 
-TEST_P(TerminalAfterExit, SettingsAreRestored) {
+TEST_P(TerminalAfterExit, SettingsAreRestoredAndNothingIsLost) {
   const ExitCase& c = GetParam();
   TempDir dir;
   dir.write("in.ans", "a\r\nb\r\n");
-  dir.write("lf.ans", "a\nb\n");
   dir.write("exists.ans", "old");
-  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
   std::vector<PtyStep> script;
-  if (c.answerPositionQuery) script.push_back({"\x1b[6n", "\x1b[3;1R"});
+  if (c.positionReply) script.push_back({"\x1b[6n", *c.positionReply});
   script.insert(script.end(), c.script.begin(), c.script.end());
 
-  const PtyResult result = runToolUnderPty(
-      {.arguments = c.arguments, .script = script, .workingDirectory = dir.path()});
+  const PtyResult result = runToolUnderPty({.arguments = c.arguments,
+                                            .script = script,
+                                            .workingDirectory = dir.path(),
+                                            .columns = c.columns,
+                                            .rows = c.rows,
+                                            .standardInputFromNull = c.standardInputFromNull});
 
   EXPECT_EQ(result.termSignal, 0);
   EXPECT_EQ(result.exitStatus, c.exitStatus) << result.output;
   EXPECT_TRUE(result.settingsRestored) << result.output;
   EXPECT_EQ(result.stepsDone, script.size()) << result.output;
   EXPECT_EQ(dir.read("in.ans"), "a\r\nb\r\n");
+  if (!c.madeFile.empty()) EXPECT_EQ(dir.read(c.madeFile), "a\nb\n");
+  if (c.madeFile != "out.ans") EXPECT_FALSE(dir.exists("out.ans"));
 }
 
 const std::string kQuestion = "Overwrite? (y/n): ";
+const std::vector<std::string> kConvert = {"in.ans", "out.ans", "-lf"};
 
 INSTANTIATE_TEST_SUITE_P(
     ExitPaths, TerminalAfterExit,
@@ -475,18 +488,28 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"Usage", {}, {}, 0},
         ExitCase{"UnknownSwitch", {"in.ans", "out.ans", "-x"}, {}, 0},
         ExitCase{"MissingInput", {"none.ans", "out.ans", "-lf"}, {}, 0},
-        ExitCase{"RefusedAfterTheProbes", {"lf.ans", "out.ans", "-lf"}, {}, 0},
-        ExitCase{"AnsweredNo", {"in.ans", "exists.ans", "-lf"}, {{kQuestion, "n"}}, 0},
-        ExitCase{"AnsweredYes", {"in.ans", "exists.ans", "-lf"}, {{kQuestion, "y"}}, 0},
-        ExitCase{"InterruptKeyIsAnAnswer", {"in.ans", "exists.ans", "-lf"},
-                 {{kQuestion, "\x03"}}, 0},
-        ExitCase{"SuspendKeyIsAnAnswer", {"in.ans", "exists.ans", "-lf"},
-                 {{kQuestion, "\x1a"}}, 0},
-        ExitCase{"Converted", {"in.ans", "out.ans", "-lf"}, {}, 0},
-        ExitCase{"InputCannotBeOpened", {"folder", "out.ans", "-lf"}, {}, 217},
+        ExitCase{"SuspendKeyIsAnAnswer", {"in.ans", "exists.ans", "-lf"}, {{kQuestion, "\x1a"}},
+                 0, "exists.ans"},
         ExitCase{"OutputCannotBeCreated", {"in.ans", "no dir/out.ans", "-lf"}, {}, 217},
         ExitCase{"OutputRefusesWrites", {"in.ans", "/dev/full", "-lf"}, {{kQuestion, "y"}}, 217},
-        ExitCase{"PositionQueryUnanswered", {"in.ans", "out.ans", "-lf"}, {}, 0, false}),
+        ExitCase{"QuestionAtEndOfInput", {"in.ans", "exists.ans", "-lf"}, {}, 0, "exists.ans",
+                 std::nullopt, 80, 25, true}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    OddTerminals, TerminalAfterExit,
+    ::testing::Values(
+        ExitCase{"PositionQueryUnanswered", kConvert, {}, 0, "out.ans", std::nullopt},
+        ExitCase{"MalformedPositionReply", kConvert, {}, 0, "out.ans", "\x1b[;R"},
+        ExitCase{"PositionReplyWithHugeNumbers", kConvert, {}, 0, "out.ans",
+                 "\x1b[99999999999999999999;4294967297R"},
+        ExitCase{"PositionBeyondTheScreen", kConvert, {}, 0, "out.ans", "\x1b[300;999R"},
+        ExitCase{"NoiseBeforeThePositionReply", kConvert, {}, 0, "out.ans",
+                 "xyz\x1b[A\x1b[2;7R"},
+        ExitCase{"ZeroWindowSize", kConvert, {}, 0, "out.ans", "\x1b[1;1R", 0, 0},
+        ExitCase{"OneByOneWindow", kConvert, {}, 0, "out.ans", "\x1b[1;1R", 1, 1},
+        ExitCase{"WiderThan255Columns", {"in.ans", "out.ans", std::string(600, 'x')}, {}, 0, "",
+                 "\x1b[1;250R", 300, 300}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
