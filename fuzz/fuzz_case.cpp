@@ -32,6 +32,7 @@ void applyFault(std::string_view word, FuzzCase& fuzzCase) {
     case 'e': fuzzCase.failingFrom = *value; break;
     case 's': fuzzCase.largestRead = static_cast<std::size_t>(*value == 0 ? 1 : *value); break;
     case 'w': fuzzCase.outputCapacity = *value; break;
+    case 'b': fuzzCase.blockSize = static_cast<std::size_t>(*value == 0 ? 1 : *value); break;
     default: break;
   }
 }

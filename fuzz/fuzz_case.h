@@ -14,6 +14,8 @@
 ///   @s<n>  a read delivers at most n bytes (n >= 1)
 ///   @w<n>  the output takes n bytes, then refuses (a full disk)
 ///   @u     the size of the input cannot be found
+///   @b<n>  the probes and the pass read and write in blocks of n bytes
+///          (n >= 1), so that block edges fall inside small inputs
 /// Everything after the first LF is the input file. An input without LF is
 /// all file and no switch.
 namespace quorle::fuzz {
@@ -26,6 +28,7 @@ struct FuzzCase {
   std::size_t largestRead = 0;      ///< 0: reads deliver everything asked
   std::int64_t outputCapacity = -1; ///< -1: the output takes everything
   bool sizeUnknown = false;
+  std::size_t blockSize = 0;        ///< 0: the tool's own block size
 
   bool inputFaulty() const { return readableBytes >= 0 || failingFrom >= 0 || sizeUnknown; }
 };

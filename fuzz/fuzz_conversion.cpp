@@ -17,6 +17,7 @@
 #include "cli/console_progress.h"
 #include "cli/usage_text.h"
 #include "console/console_services.h"
+#include "convert/block_sizes.h"
 #include "convert/conversion_pass.h"
 #include "convert/input_probes.h"
 #include "fuzz/fuzz_case.h"
@@ -139,7 +140,9 @@ CodeOffsets checkProbes(const FuzzCase& fuzzCase) {
   if (wholeFile) require(sauce == referenceSauce(file), "the SAUCE probe");
   else require(!sauce, "the SAUCE probe answers no when the record cannot be read");
 
-  const CarriageReturnAnswer carriageReturn = CarriageReturnProbe(input);
+  const CarriageReturnAnswer carriageReturn =
+      fuzzCase.blockSize > 0 ? CarriageReturnProbeInBlocks(input, fuzzCase.blockSize)
+                             : CarriageReturnProbe(input);
   if (wholeFile) {
     require(carriageReturn == (referenceCarriageReturn(file) ? CarriageReturnAnswer::present
                                                               : CarriageReturnAnswer::absent),
@@ -248,8 +251,11 @@ void checkPass(const FuzzCase& fuzzCase, const ConversionOptions& options, CodeO
     console.writeLine("");  // the run's empty line before the copy
     ConsoleProgress consoleProgress(console);
     progress.emplace(consoleProgress);
-    outcome = ConversionPass(input, output, options, offsets.clearScreen, offsets.noPause,
-                             *progress);
+    outcome = fuzzCase.blockSize > 0
+                  ? ConversionPassInBlocks(input, output, options, offsets.clearScreen,
+                                           offsets.noPause, *progress, fuzzCase.blockSize)
+                  : ConversionPass(input, output, options, offsets.clearScreen, offsets.noPause,
+                                   *progress);
   }
   require(progress->wellFormed, "progress updates come between begin and finish, never falling");
   checkOutputBytes(output.bytes, fuzzCase.file, options);
