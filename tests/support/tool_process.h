@@ -10,10 +10,10 @@
 namespace quorle::testing {
 
 struct ProcessRequest {
-  std::vector<std::string> arguments;        // after the program name
-  std::optional<std::string> standardInput;  // bytes on a pipe, then closed; nullopt: /dev/null
-  std::string workingDirectory;              // empty: the test's own
-  std::vector<std::string> prefix;  // command put in front, e.g. {"setpriv","--reuid=65534",...}
+  std::vector<std::string> arguments{};      // after the program name
+  std::optional<std::string> standardInput{};  // bytes on a pipe, then closed; nullopt: /dev/null
+  std::string workingDirectory{};            // empty: the test's own
+  std::vector<std::string> prefix{};  // command put in front, e.g. {"setpriv","--reuid=65534",...}
   bool closeStandardInput = false, closeStandardOutput = false, closeStandardError = false;
   /// Standard output goes to /dev/null instead of being kept (large outputs).
   bool discardStandardOutput = false;
@@ -22,7 +22,7 @@ struct ProcessRequest {
 };
 
 struct ProcessResult {
-  std::string standardOutput, standardError;
+  std::string standardOutput{}, standardError{};
   int exitStatus = -1;  // -1 when the tool ended by a signal
   int termSignal = 0;
 };
@@ -42,14 +42,14 @@ ProcessResult runCommand(const std::vector<std::string>& command, const ProcessR
 /// point where the previous step's text was found) contains
 /// `whenOutputContains`, `send` is typed on the terminal.
 struct PtyStep {
-  std::string whenOutputContains;
-  std::string send;
+  std::string whenOutputContains{};
+  std::string send{};
 };
 
 struct PtyRequest {
-  std::vector<std::string> arguments;
-  std::vector<PtyStep> script;
-  std::string workingDirectory;
+  std::vector<std::string> arguments{};
+  std::vector<PtyStep> script{};
+  std::string workingDirectory{};
   int columns = 80, rows = 25;
   bool separateStandardError = true;  // false: standard error goes to the terminal too
   /// The tool is killed after this many seconds (termSignal is then SIGKILL).
@@ -62,12 +62,12 @@ struct PtyRequest {
 };
 
 struct PtyResult {
-  std::string output;  // every byte the tool wrote to the terminal
-  std::string standardError;
+  std::string output{};  // every byte the tool wrote to the terminal
+  std::string standardError{};
   int exitStatus = -1;
   int termSignal = 0;
   bool settingsRestored = false;  // terminal settings after exit == before start
-  std::string standardOutput;     // with standardOutputToPipe
+  std::string standardOutput{};   // with standardOutputToPipe
   std::size_t stepsDone = 0;      // script steps whose text was found and sent
 };
 
