@@ -248,9 +248,10 @@ TEST(ReadKeyTest, KeysOnARawTerminal) {
     terminal.type("\x1b[1;1R");
     expectKeys(test, terminal);
     for (const std::string& event : terminal.events) {
-      // Each further byte of a sequence is waited for 10 ms; the first blocks.
+      // Each further byte of a sequence is waited for 10 ms; the first
+      // without limit (and the position reply 1 s).
       if (event.rfind("wait", 0) == 0) {
-        EXPECT_TRUE(event == "wait 10" || event == "wait 1000") << event;
+        EXPECT_TRUE(event == "wait 10" || event == "wait -1" || event == "wait 1000") << event;
       }
     }
   }
@@ -301,7 +302,7 @@ TEST(ConsoleBufferTest, DrainedBeforeAKeyIsRead) {
   console.writeText("Overwrite? ");
   EXPECT_EQ(terminal.events, (std::vector<std::string>{"raw"}));
   EXPECT_EQ(console.readKey(), 'y');
-  EXPECT_EQ(terminal.events, (std::vector<std::string>{"raw", "write", "read"}));
+  EXPECT_EQ(terminal.events, (std::vector<std::string>{"raw", "write", "wait -1", "read"}));
   EXPECT_EQ(terminal.output, kHome + kReset + "\x1b[1BOverwrite? ");
 }
 

@@ -14,6 +14,8 @@ bool isParameterOrIntermediate(char byte) { return byte >= 0x20 && byte <= 0x3F;
 // No key sends a longer sequence; the rest of a longer one is left unread.
 constexpr std::size_t kMaxSequenceBytes = 16;
 
+constexpr int kWithoutLimit = -1;
+
 // A line is read in pieces of this size until its line feed.
 constexpr std::size_t kLinePieceSize = 256;
 
@@ -31,6 +33,7 @@ char KeyReader::readKey() {
 }
 
 char KeyReader::readRawKey() {
+  waitForKey();
   const std::optional<char> byte = readByte();
   if (!byte) return 0;
   if (*byte == kEsc) return readEscapeSequence();
@@ -40,6 +43,7 @@ char KeyReader::readRawKey() {
 // The first byte of the typed line is the key. The rest of the line is read
 // too, so that it does not reach whatever reads the terminal after us.
 char KeyReader::readLineKey() {
+  waitForKey();
   char piece[kLinePieceSize];
   std::int64_t count = terminal_.readInput(piece, sizeof piece);
   if (count <= 0) return 0;
@@ -76,6 +80,10 @@ void KeyReader::readSequenceBody(char introducer, std::string& sequence) {
     sequence += *byte;
   }
 }
+
+// Waiting first keeps a read from failing at once on a standard input that
+// was left non-blocking, which would answer for the user.
+void KeyReader::waitForKey() { terminal_.waitForInput(kWithoutLimit); }
 
 std::optional<char> KeyReader::readByte() {
   char byte = 0;

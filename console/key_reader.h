@@ -27,6 +27,7 @@ class KeyReader {
   char readLineKey();
   char readEscapeSequence();
   void readSequenceBody(char introducer, std::string& sequence);
+  void waitForKey();
   std::optional<char> readByte();
   std::optional<char> readFollowingByte();
 

@@ -52,6 +52,8 @@ class ScriptedTerminal final : public Terminal {
 
   bool waitForInput(int milliseconds) override {
     events.push_back("wait " + std::to_string(milliseconds));
+    // A wait without limit sits out any silence.
+    while (milliseconds < 0 && !script_.empty() && script_.front().isPause) script_.pop_front();
     if (!script_.empty() && script_.front().isPause) {
       script_.pop_front();
       return false;
