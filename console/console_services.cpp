@@ -1,17 +1,162 @@
-// Placeholder until the console services land.
 #include "console/console_services.h"
 
+#include <algorithm>
+
+#include "console/control_sequences.h"
+#include "console/position_reply.h"
+
 namespace quorle {
-ConsoleServices::ConsoleServices(Terminal&) {}
-ConsoleServices::~ConsoleServices() = default;
-void ConsoleServices::consoleStart() {}
-void ConsoleServices::consoleStop() {}
-void ConsoleServices::writeLine(std::string_view) {}
-void ConsoleServices::writeText(std::string_view) {}
-std::uint8_t ConsoleServices::cursorColumn() const { return 1; }
-std::uint8_t ConsoleServices::cursorRow() const { return 1; }
-void ConsoleServices::moveCursor(std::uint8_t, std::uint8_t) {}
-char ConsoleServices::readKey() { return 0; }
-void ConsoleServices::flush() {}
-void ConsoleServices::repeat(std::uint64_t, const std::function<void()>&) {}
+namespace {
+
+// Positions are 8-bit, so a larger window is used as if it were this size.
+constexpr int kLargestScreenSide = 255;
+
+std::uint8_t screenSide(int measured, std::uint8_t fallback) {
+  if (measured <= 0) return fallback;
+  return static_cast<std::uint8_t>(std::min(measured, kLargestScreenSide));
+}
+
+ScreenGeometry terminalScreen(const std::optional<WindowSize>& size) {
+  const ScreenGeometry standard;
+  ScreenGeometry screen{true, standard.width, standard.height};
+  if (size) {
+    screen.width = screenSide(size->columns, standard.width);
+    screen.height = screenSide(size->rows, standard.height);
+  }
+  return screen;
+}
+
+// The repeated bytes go to the terminal in blocks of about this size.
+constexpr std::size_t kRepeatBlockSize = 64 * 1024;
+
+}  // namespace
+
+ConsoleServices::ConsoleServices(Terminal& terminal) : terminal_(terminal), keys_(terminal) {}
+
+ConsoleServices::~ConsoleServices() { consoleStop(); }
+
+void ConsoleServices::consoleStart() {
+  if (terminal_.outputIsTerminal()) {
+    startOnTerminal();
+    return;
+  }
+  // Output to a file or pipe: the standard screen, and the terminal (if
+  // standard input is one) keeps its line mode.
+  cursor_ = ScreenCursor(ScreenGeometry{});
+  keys_.setLineMode(terminal_.inputIsTerminal());
+}
+
+void ConsoleServices::startOnTerminal() {
+  restoreNeeded_ = terminal_.enterRawMode();
+  cursor_ = ScreenCursor(terminalScreen(terminal_.windowSize()));
+  keys_.setLineMode(false);
+  findCursorPosition();
+  buffer_ += kResetAttributes;
+}
+
+// Asks the terminal where the cursor stands. Without an answer (or with no
+// terminal to answer, when standard input is not one) the output starts at
+// the top-left corner.
+void ConsoleServices::findCursorPosition() {
+  std::optional<CursorPosition> found;
+  if (terminal_.inputIsTerminal()) {
+    buffer_ += kQueryCursorPosition;
+    flush();
+    found = readPositionReply(terminal_);
+  }
+  if (found) {
+    cursor_.placeAt(*found);
+  } else {
+    cursor_.placeAt({1, 1});
+    buffer_ += kCursorHome;
+  }
+}
+
+void ConsoleServices::consoleStop() {
+  flush();
+  if (!restoreNeeded_) return;
+  restoreNeeded_ = false;
+  terminal_.restoreMode();
+}
+
+void ConsoleServices::writeLine(std::string_view text) {
+  cursor_.writeText(text, buffer_);
+  cursor_.lineEnd(buffer_);
+  drainIfFull();
+}
+
+void ConsoleServices::writeText(std::string_view text) {
+  cursor_.writeText(text, buffer_);
+  drainIfFull();
+}
+
+std::uint8_t ConsoleServices::cursorColumn() const { return cursor_.position().column; }
+
+std::uint8_t ConsoleServices::cursorRow() const { return cursor_.position().row; }
+
+void ConsoleServices::moveCursor(std::uint8_t column, std::uint8_t row) {
+  cursor_.moveTo(column, row, buffer_);
+  drainIfFull();
+}
+
+char ConsoleServices::readKey() {
+  flush();
+  return keys_.readKey();
+}
+
+void ConsoleServices::flush() {
+  if (buffer_.empty()) return;
+  terminal_.writeOutput(buffer_);
+  buffer_.clear();
+  ++drainCount_;
+}
+
+void ConsoleServices::drainIfFull() {
+  if (!recording_ && buffer_.size() >= kDrainSize) flush();
+}
+
+void ConsoleServices::repeat(std::uint64_t times, const std::function<void()>& update) {
+  std::string unit;
+  while (times > 0) {
+    --times;
+    if (runRecorded(update, unit)) {
+      repeatUnit(unit, times);
+      return;
+    }
+  }
+}
+
+// Runs `update` once; true when it left the cursor where it found it, with
+// the bytes it wrote in `unit`.
+bool ConsoleServices::runRecorded(const std::function<void()>& update, std::string& unit) {
+  const CursorPosition before = cursor_.position();
+  const std::size_t start = buffer_.size();
+  const std::uint64_t drainsBefore = drainCount_;
+  recording_ = true;
+  update();
+  recording_ = false;
+  // An explicit flush inside `update` took its bytes away: nothing to repeat.
+  const bool stationary = cursor_.position() == before && drainCount_ == drainsBefore;
+  if (stationary) unit.assign(buffer_, start);
+  drainIfFull();
+  return stationary;
+}
+
+// Sends `unit` `times` times. Many copies are sent as whole blocks built
+// once, straight after what is buffered, so the byte order stays the same.
+void ConsoleServices::repeatUnit(const std::string& unit, std::uint64_t times) {
+  if (unit.empty() || times == 0) return;
+  const std::size_t room = buffer_.size() < kDrainSize ? kDrainSize - buffer_.size() : 0;
+  if (times > room / unit.size()) {
+    const std::size_t unitsPerBlock = std::max<std::size_t>(1, kRepeatBlockSize / unit.size());
+    std::string block;
+    block.reserve(unitsPerBlock * unit.size());
+    for (std::size_t index = 0; index < unitsPerBlock; ++index) block += unit;
+    flush();
+    for (; times >= unitsPerBlock; times -= unitsPerBlock) terminal_.writeOutput(block);
+  }
+  for (; times > 0; --times) buffer_ += unit;
+  drainIfFull();
+}
+
 }  // namespace quorle

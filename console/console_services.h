@@ -5,13 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "console/key_reader.h"
+#include "console/screen_cursor.h"
 #include "console/terminal.h"
 
 namespace quorle {
 
 /// The one path between the tool and the terminal: message lines, the
 /// progress field and the answer to the overwrite question. Keeps track of
-/// the cursor (1-based, 8-bit) from what it writes, and buffers its output.
+/// the cursor (1-based, 8-bit) from what it writes, and buffers its output:
+/// the buffer is handed to the terminal before a key is read, in
+/// consoleStop, and whenever it holds kDrainSize bytes or more.
 class ConsoleServices {
  public:
   explicit ConsoleServices(Terminal& terminal);
@@ -27,7 +31,9 @@ class ConsoleServices {
   /// call more than once.
   void consoleStop();
 
-  /// Writes the text and a line end.
+  /// Writes the text and a line end. How the bytes of a text show is told
+  /// at ScreenCursor::writeText: an LF is a line end, a CR returns to column
+  /// 1, other control bytes show as '?' on a terminal.
   void writeLine(std::string_view text);
   /// Writes the text without a line end.
   void writeText(std::string_view text);
@@ -44,11 +50,28 @@ class ConsoleServices {
   void flush();
   /// Performs `update` `times` times. When one run of `update` leaves the
   /// tracked cursor where it found it, its bytes are repeated instead of
-  /// running it again, which keeps millions of identical updates cheap.
+  /// running it again, which keeps millions of identical updates cheap. The
+  /// bytes sent are the same as those of `times` runs; `update` must write
+  /// the same each time it starts from the same position.
   void repeat(std::uint64_t times, const std::function<void()>& update);
 
+  /// The buffer is drained once it holds this many bytes.
+  static constexpr std::size_t kDrainSize = 64 * 1024;
+
  private:
-  // Implementation details are the console's own.
+  void startOnTerminal();
+  void findCursorPosition();
+  void drainIfFull();
+  bool runRecorded(const std::function<void()>& update, std::string& unit);
+  void repeatUnit(const std::string& unit, std::uint64_t times);
+
+  Terminal& terminal_;
+  ScreenCursor cursor_;
+  KeyReader keys_;
+  std::string buffer_;
+  std::uint64_t drainCount_ = 0;
+  bool recording_ = false;
+  bool restoreNeeded_ = false;
 };
 
 }  // namespace quorle

@@ -1,0 +1,89 @@
+#include "console/position_reply.h"
+
+#include <charconv>
+
+#include "text/byte_names.h"
+
+namespace quorle {
+namespace {
+
+// A control sequence holds parameter bytes 0x30-0x3F and intermediate bytes
+// 0x20-0x2F, then one final byte 0x40-0x7E.
+bool isParameterOrIntermediate(unsigned char byte) { return byte >= 0x20 && byte <= 0x3F; }
+bool isFinal(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// Long enough for any honest reply; a longer one is garbage.
+constexpr std::size_t kMaxParameterBytes = 16;
+
+std::optional<std::uint8_t> coordinate(std::string_view digits) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    return std::nullopt;
+  }
+  if (value < 1 || value > 255) return std::nullopt;
+  return static_cast<std::uint8_t>(value);
+}
+
+}  // namespace
+
+PositionReplyParser::Result PositionReplyParser::feed(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  if (byte == kEsc) {
+    state_ = State::kAfterEscape;
+    return Result::kNeedMore;
+  }
+  switch (state_) {
+    case State::kScanning:
+      break;
+    case State::kAfterEscape:
+      state_ = byte == '[' ? State::kInSequence : State::kScanning;
+      parameters_.clear();
+      break;
+    case State::kInSequence:
+      if (isFinal(value)) {
+        state_ = State::kScanning;
+        return finishSequence(byte);
+      }
+      if (!isParameterOrIntermediate(value) || parameters_.size() >= kMaxParameterBytes) {
+        state_ = State::kScanning;
+      } else {
+        parameters_ += byte;
+      }
+      break;
+  }
+  return Result::kNeedMore;
+}
+
+PositionReplyParser::Result PositionReplyParser::finishSequence(char final) {
+  // Any other sequence is a key typed ahead of the reply: lost, keep waiting.
+  if (final != 'R') return Result::kNeedMore;
+  const std::string_view text = parameters_;
+  const std::size_t separator = text.find(';');
+  if (separator == std::string_view::npos) return Result::kMalformed;
+  const auto row = coordinate(text.substr(0, separator));
+  const auto column = coordinate(text.substr(separator + 1));
+  if (!row || !column) return Result::kMalformed;
+  position_ = {*column, *row};
+  return Result::kFound;
+}
+
+std::optional<CursorPosition> readPositionReply(Terminal& terminal) {
+  PositionReplyParser parser;
+  for (int count = 0; count < kMaxBytesBeforeReply; ++count) {
+    if (!terminal.waitForInput(kReplyWaitMilliseconds)) return std::nullopt;
+    char byte = 0;
+    if (terminal.readInput(&byte, 1) != 1) return std::nullopt;
+    switch (parser.feed(byte)) {
+      case PositionReplyParser::Result::kNeedMore:
+        break;
+      case PositionReplyParser::Result::kFound:
+        return parser.position();
+      case PositionReplyParser::Result::kMalformed:
+        return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace quorle

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/terminal.h"
+
+namespace quorle {
+
+/// A Terminal for tests: standard input follows a script, everything sent to
+/// standard output and every call that matters is recorded.
+class ScriptedTerminal final : public Terminal {
+ public:
+  bool outputTerminal = true;
+  bool inputTerminal = true;
+  std::optional<WindowSize> size = WindowSize{80, 25};
+  bool rawModeChanges = true;
+  /// What standard input does once the script is used up: reach its end
+  /// (true) or stay silent, so that every wait runs out (false).
+  bool inputEnds = false;
+  /// Keep the bytes written (false: only count them).
+  bool keepOutput = true;
+
+  std::string output;
+  std::uint64_t bytesWritten = 0;
+  /// "raw", "restore", "write", "wait <ms>", "read", in call order.
+  std::vector<std::string> events;
+
+  /// Bytes that arrive at once; a read takes at most one piece.
+  void type(std::string bytes) { script_.push_back({std::move(bytes), false}); }
+  /// Silence for longer than any wait: the next wait runs out.
+  void pause() { script_.push_back({{}, true}); }
+  /// Bytes of the script not read yet.
+  std::size_t unreadBytes() const {
+    std::size_t count = 0;
+    for (const Piece& piece : script_) count += piece.bytes.size();
+    return count;
+  }
+  int writeCalls() const { return writeCalls_; }
+
+  bool outputIsTerminal() override { return outputTerminal; }
+  bool inputIsTerminal() override { return inputTerminal; }
+  std::optional<WindowSize> windowSize() override { return size; }
+  bool enterRawMode() override {
+    events.push_back("raw");
+    return rawModeChanges;
+  }
+  void restoreMode() override { events.push_back("restore"); }
+
+  bool waitForInput(int milliseconds) override {
+    events.push_back("wait " + std::to_string(milliseconds));
+    // A wait without limit sits out any silence.
+    while (milliseconds < 0 && !script_.empty() && script_.front().isPause) script_.pop_front();
+    if (!script_.empty() && script_.front().isPause) {
+      script_.pop_front();
+      return false;
+    }
+    if (!script_.empty() || inputEnds) return true;
+    if (milliseconds < 0) ADD_FAILURE() << "waits for ever on silent input";
+    return milliseconds < 0;
+  }
+
+  std::int64_t readInput(char* buffer, std::size_t size) override {
+    events.push_back("read");
+    // A blocking read sits out any silence.
+    while (!script_.empty() && script_.front().isPause) script_.pop_front();
+    if (script_.empty()) {
+      if (!inputEnds) ADD_FAILURE() << "blocks for ever on silent input";
+      return 0;
+    }
+    std::string& bytes = script_.front().bytes;
+    const std::size_t count = std::min(size, bytes.size());
+    bytes.copy(buffer, count);
+    bytes.erase(0, count);
+    if (bytes.empty()) script_.pop_front();
+    return static_cast<std::int64_t>(count);
+  }
+
+  void writeOutput(std::string_view bytes) override {
+    events.push_back("write");
+    ++writeCalls_;
+    bytesWritten += bytes.size();
+    if (keepOutput) output += bytes;
+  }
+
+ private:
+  struct Piece {
+    std::string bytes;
+    bool isPause = false;
+  };
+  std::deque<Piece> script_;
+  int writeCalls_ = 0;
+};
+
+}  // namespace quorle

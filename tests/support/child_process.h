@@ -1,0 +1,64 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Pieces shared by the pipe and the pseudo-terminal runners.
+namespace quorle::testing::detail {
+
+using Clock = std::chrono::steady_clock;
+
+struct ChildExit {
+  int exitStatus = -1;
+  int termSignal = 0;
+};
+
+/// In the child: puts the signal state back to the defaults a shell would
+/// give, changes to `directory` (unless empty) and executes `command`, the
+/// first word looked up in PATH. Never returns; exit status 127 on failure.
+[[noreturn]] void executeInChild(const std::vector<std::string>& command,
+                                 const std::string& directory);
+
+/// Waits for the child to end; kills it (SIGKILL) once `deadline` passes.
+ChildExit waitForChild(pid_t child, Clock::time_point deadline);
+
+/// A pipe whose two ends are closed on exec; {read end, write end}.
+struct Pipe {
+  int readEnd = -1;
+  int writeEnd = -1;
+};
+Pipe makePipe();
+
+/// Closes the descriptor when it is open and marks it closed (-1).
+void closeDescriptor(int& descriptor);
+
+void setNonBlocking(int descriptor);
+
+/// Reads what is there from a non-blocking descriptor and appends it to
+/// `sink`; false once the descriptor reached its end or failed (the caller
+/// closes it).
+bool readAvailable(int descriptor, std::string& sink);
+
+/// Writes all bytes, waiting while the descriptor is full; false when the
+/// reader has gone or a write failed.
+bool writeAll(int descriptor, std::string_view bytes);
+
+/// Milliseconds left until `deadline`, at least 0, for poll.
+int millisecondsUntil(Clock::time_point deadline);
+
+/// Standard input, output or error of the child from /dev/null.
+void redirectToNull(int standardDescriptor);
+
+}  // namespace quorle::testing::detail
+
+namespace quorle::testing::detail {
+
+/// Opens /dev/null on whichever of descriptors 0 to 2 the test process has
+/// closed, so that no pipe of ours can land on a standard descriptor.
+void keepStandardDescriptorsTaken();
+
+}  // namespace quorle::testing::detail

@@ -1,0 +1,115 @@
+#include "tests/support/tool_process.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "tests/support/child_process.h"
+
+namespace quorle::testing {
+namespace {
+
+using detail::Clock;
+
+struct ChildPipes {
+  detail::Pipe input, output, error;
+};
+
+// In the child: the standard descriptors as the request asks.
+void arrangeStandardDescriptors(const ProcessRequest& request, const ChildPipes& pipes) {
+  if (request.closeStandardInput) {
+    close(STDIN_FILENO);
+  } else if (request.standardInput) {
+    dup2(pipes.input.readEnd, STDIN_FILENO);
+  } else {
+    detail::redirectToNull(STDIN_FILENO);
+  }
+  if (request.closeStandardOutput) {
+    close(STDOUT_FILENO);
+  } else if (request.discardStandardOutput) {
+    detail::redirectToNull(STDOUT_FILENO);
+  } else {
+    dup2(pipes.output.writeEnd, STDOUT_FILENO);
+  }
+  if (request.closeStandardError) {
+    close(STDERR_FILENO);
+  } else {
+    dup2(pipes.error.writeEnd, STDERR_FILENO);
+  }
+}
+
+// Feeds standard input and collects standard output and error until both
+// reach their end or the deadline passes.
+void exchange(ChildPipes& pipes, const std::string& input, ProcessResult& result,
+              Clock::time_point deadline) {
+  std::string_view unsent = input;
+  for (const int descriptor : {pipes.input.writeEnd, pipes.output.readEnd, pipes.error.readEnd}) {
+    if (descriptor >= 0) detail::setNonBlocking(descriptor);
+  }
+  if (unsent.empty()) detail::closeDescriptor(pipes.input.writeEnd);
+  while (pipes.output.readEnd >= 0 || pipes.error.readEnd >= 0 || pipes.input.writeEnd >= 0) {
+    pollfd watched[3] = {{pipes.output.readEnd, POLLIN, 0},
+                         {pipes.error.readEnd, POLLIN, 0},
+                         {pipes.input.writeEnd, POLLOUT, 0}};
+    if (poll(watched, 3, detail::millisecondsUntil(deadline)) == 0) return;
+    if (watched[0].revents && !detail::readAvailable(pipes.output.readEnd, result.standardOutput)) {
+      detail::closeDescriptor(pipes.output.readEnd);
+    }
+    if (watched[1].revents && !detail::readAvailable(pipes.error.readEnd, result.standardError)) {
+      detail::closeDescriptor(pipes.error.readEnd);
+    }
+    if (watched[2].revents) {
+      const ssize_t written = write(pipes.input.writeEnd, unsent.data(), unsent.size());
+      if (written > 0) unsent.remove_prefix(static_cast<std::size_t>(written));
+      if (written < 0 && errno != EAGAIN && errno != EINTR) unsent = {};
+      if (unsent.empty()) detail::closeDescriptor(pipes.input.writeEnd);
+    }
+  }
+}
+
+}  // namespace
+
+std::string toolPath() { return QUORLE_BINARY; }
+
+ProcessResult runTool(const ProcessRequest& request) { return runCommand({toolPath()}, request); }
+
+ProcessResult runCommand(const std::vector<std::string>& command, const ProcessRequest& request) {
+  detail::keepStandardDescriptorsTaken();
+  // A tool that ends without reading its input must not kill the test.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> words = request.prefix;
+  words.insert(words.end(), command.begin(), command.end());
+  words.insert(words.end(), request.arguments.begin(), request.arguments.end());
+
+  ChildPipes pipes;
+  if (request.standardInput && !request.closeStandardInput) pipes.input = detail::makePipe();
+  if (!request.closeStandardOutput && !request.discardStandardOutput) {
+    pipes.output = detail::makePipe();
+  }
+  if (!request.closeStandardError) pipes.error = detail::makePipe();
+
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(request.timeoutSeconds);
+  const pid_t child = fork();
+  if (child == 0) {
+    arrangeStandardDescriptors(request, pipes);
+    detail::executeInChild(words, request.workingDirectory);
+  }
+  detail::closeDescriptor(pipes.input.readEnd);
+  detail::closeDescriptor(pipes.output.writeEnd);
+  detail::closeDescriptor(pipes.error.writeEnd);
+
+  ProcessResult result;
+  if (child > 0) {
+    exchange(pipes, request.standardInput.value_or(""), result, deadline);
+    const detail::ChildExit exit = detail::waitForChild(child, deadline);
+    result.exitStatus = exit.exitStatus;
+    result.termSignal = exit.termSignal;
+  }
+  detail::closeDescriptor(pipes.input.writeEnd);
+  detail::closeDescriptor(pipes.output.readEnd);
+  detail::closeDescriptor(pipes.error.readEnd);
+  return result;
+}
+
+}  // namespace quorle::testing

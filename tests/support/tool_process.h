@@ -1,0 +1,103 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Runs the built quorle as a separate process, through pipes or under a
+/// pseudo-terminal, for end-to-end tests.
+namespace quorle::testing {
+
+struct ProcessRequest {
+  std::vector<std::string> arguments{};      // after the program name
+  std::optional<std::string> standardInput{};  // bytes on a pipe, then closed; nullopt: /dev/null
+  std::string workingDirectory{};            // empty: the test's own
+  std::vector<std::string> prefix{};  // command put in front, e.g. {"setpriv","--reuid=65534",...}
+  bool closeStandardInput = false, closeStandardOutput = false, closeStandardError = false;
+  /// Standard output goes to /dev/null instead of being kept (large outputs).
+  bool discardStandardOutput = false;
+  /// The tool is killed after this many seconds (termSignal is then SIGKILL).
+  int timeoutSeconds = 120;
+};
+
+struct ProcessResult {
+  std::string standardOutput{}, standardError{};
+  int exitStatus = -1;  // -1 when the tool ended by a signal
+  int termSignal = 0;
+};
+
+/// Runs the built quorle (toolPath()), or the prefix command with the tool's
+/// path and the arguments after it, and waits for it to end.
+ProcessResult runTool(const ProcessRequest& request);
+
+/// The path of the built quorle, from the compile definition QUORLE_BINARY.
+std::string toolPath();
+
+/// Like runTool, for any command (the first word is looked up in PATH);
+/// the request's prefix is put in front of it as well.
+ProcessResult runCommand(const std::vector<std::string>& command, const ProcessRequest& request);
+
+/// One step of an expect-like script: once the tool's output (after the
+/// point where the previous step's text was found) contains
+/// `whenOutputContains`, `send` is typed on the terminal.
+struct PtyStep {
+  std::string whenOutputContains{};
+  std::string send{};
+};
+
+struct PtyRequest {
+  std::vector<std::string> arguments{};
+  std::vector<PtyStep> script{};
+  std::string workingDirectory{};
+  int columns = 80, rows = 25;
+  bool separateStandardError = true;  // false: standard error goes to the terminal too
+  /// The tool is killed after this many seconds (termSignal is then SIGKILL).
+  int timeoutSeconds = 10;
+  /// Standard input comes from /dev/null instead of the terminal.
+  bool standardInputFromNull = false;
+  /// Standard output goes to a pipe (PtyResult::standardOutput) instead of
+  /// the terminal; standard input stays the terminal.
+  bool standardOutputToPipe = false;
+};
+
+struct PtyResult {
+  std::string output{};  // every byte the tool wrote to the terminal
+  std::string standardError{};
+  int exitStatus = -1;
+  int termSignal = 0;
+  bool settingsRestored = false;  // terminal settings after exit == before start
+  std::string standardOutput{};   // with standardOutputToPipe
+  std::size_t stepsDone = 0;      // script steps whose text was found and sent
+};
+
+/// Runs the built quorle on a new pseudo-terminal of the given size (in its
+/// normal line mode, with echo, as a login terminal starts) and plays the
+/// script against its output.
+PtyResult runToolUnderPty(const PtyRequest& request);
+
+/// Like runToolUnderPty, for any command; the request's arguments follow it.
+PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyRequest& request);
+
+/// A fresh directory under the system's temporary directory, removed with
+/// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const;
+  /// The path of `name` inside the directory.
+  std::string file(const std::string& name) const;
+  void write(const std::string& name, std::string_view bytes) const;
+  /// The whole content of the file, empty when it cannot be read.
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace quorle::testing
