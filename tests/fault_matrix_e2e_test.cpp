@@ -475,8 +475,12 @@ TEST_P(TerminalAfterExit, SettingsAreRestoredAndNothingIsLost) {
   EXPECT_TRUE(result.settingsRestored) << result.output;
   EXPECT_EQ(result.stepsDone, script.size()) << result.output;
   EXPECT_EQ(dir.read("in.ans"), "a\r\nb\r\n");
-  if (!c.madeFile.empty()) EXPECT_EQ(dir.read(c.madeFile), "a\nb\n");
-  if (c.madeFile != "out.ans") EXPECT_FALSE(dir.exists("out.ans"));
+  if (!c.madeFile.empty()) {
+    EXPECT_EQ(dir.read(c.madeFile), "a\nb\n");
+  }
+  if (c.madeFile != "out.ans") {
+    EXPECT_FALSE(dir.exists("out.ans"));
+  }
 }
 
 const std::string kQuestion = "Overwrite? (y/n): ";
