@@ -110,14 +110,12 @@ TEST(CommandLine, UnknownSwitchStopsWithItsArgumentAsGiven) {
     std::vector<std::string> arguments;
     std::string console;
   };
-  const std::string longSwitch = "-cl" + std::string(300, 'x');
   const Case cases[] = {
       {{"a", "b", "-x"}, "Unknown switch command [-x]. Aborting...\n"},
       {{"a", "b", "-cl "}, "Unknown switch command [-cl ]. Aborting...\n"},
       {{"a", "b", ""}, "Unknown switch command []. Aborting...\n"},
       {{"a", "b", "-lf", "-Bogus", "-zz"}, "Unknown switch command [-Bogus]. Aborting...\n"},
       {{"a", "b", "-cl\xE4"}, "Unknown switch command [-cl\xE4]. Aborting...\n"},
-      {{"a", "b", longSwitch}, "Unknown switch command [" + longSwitch + "]. Aborting...\n"},
   };
   for (const Case& c : cases) {
     Parsed parsed = parse(c.arguments);

@@ -59,6 +59,8 @@ struct RunCase {
 
 const std::string kNone = "<none>";
 
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+
 class RunSequenceTable : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(RunSequenceTable, PrintsJudgesAndConverts) {
@@ -73,9 +75,13 @@ TEST_P(RunSequenceTable, PrintsJudgesAndConverts) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.standardError, "");
   EXPECT_EQ(result.standardOutput, c.expectedStandardOutput);
-  if (c.input != kNone) EXPECT_EQ(dir.read("in.ans"), c.input) << "the input was changed";
+  if (c.input != kNone) {
+    EXPECT_EQ(dir.read("in.ans"), c.input) << "the input was changed";
+  }
   ASSERT_EQ(dir.exists("out.ans"), c.expectedOutput.has_value());
-  if (c.expectedOutput) EXPECT_EQ(dir.read("out.ans"), *c.expectedOutput);
+  if (c.expectedOutput) {
+    EXPECT_EQ(dir.read("out.ans"), *c.expectedOutput);
+  }
 }
 
 const std::string kCodes = "|CL|POart\r\n";
@@ -160,6 +166,8 @@ struct OverwriteCase {
   std::optional<std::string> answer;  // nothing: standard input is /dev/null
   bool overwrites;
 };
+
+void PrintTo(const OverwriteCase& c, std::ostream* out) { *out << c.name; }
 
 class OverwriteQuestion : public ::testing::TestWithParam<OverwriteCase> {};
 
