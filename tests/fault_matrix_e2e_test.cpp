@@ -443,7 +443,7 @@ struct ExitCase {
   std::vector<std::string> arguments;
   std::vector<PtyStep> script;  // played after the answer to the position query
   int exitStatus;
-  std::string madeFile;  // the output that ends up holding "a\nb\n"; empty: none
+  std::string madeFile{};  // the output that ends up holding "a\nb\n"; empty: none
   std::optional<std::string> positionReply = "\x1b[3;1R";  // nothing: the query goes unanswered
   int columns = 80;
   int rows = 25;
