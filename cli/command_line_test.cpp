@@ -129,9 +129,11 @@ TEST(CommandLine, FewerThanThreeArgumentsPrintTheUsageText) {
   for (std::string_view line :
        {"", "Tarvex  v1.0", "", "  Usage:", "         quorle <infile> <outfile> [switches]", "",
         "  Switches", "         -cl     : add clear screen pipecode",
-        "         -po     : add not pause  pipecode", "         --cl    : remove clear screen pipecode",
+        "         -po     : add not pause  pipecode",
+        "         --cl    : remove clear screen pipecode",
         "         --po    : remove not pause  pipecode", "         -sauce  : add sauce data",
-        "         --sauce : remove sauce data", "         -lf     : convert line endings to LFs/Unix",
+        "         --sauce : remove sauce data",
+        "         -lf     : convert line endings to LFs/Unix",
         "         -crlf   : convert line endings to CRLFs/Windows",
         "         -23     : keep only 23 lines", "         -24     : keep only 24 lines",
         "         -25     : keep only 25 lines", ""}) {

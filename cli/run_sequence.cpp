@@ -74,7 +74,8 @@ class Run {
   Step judgeOptions() {
     if (options_.addSauce && options_.removeSauce)
       return refuse("You can't add and remove SAUCE data... choose what you want :p");
-    if (!pathExists(commandLine_.inputPath)) return refuse("Source file, doesn't exist. Aborting...");
+    if (!pathExists(commandLine_.inputPath))
+      return refuse("Source file, doesn't exist. Aborting...");
     if (options_.addClearScreen && options_.removeClearScreen)
       return refuse("You can't add and remove CL code... choose what you want :p");
     if (options_.addNoPause && options_.removeNoPause)
@@ -138,8 +139,8 @@ class Run {
     const std::unique_ptr<OutputFile> output = createOutputFile(commandLine_.outputPath);
     if (!output) return openFailure(kSiteCreateOutput, commandLine_.outputPath);
     ConsoleProgress progress(console_);
-    switch (ConversionPass(*input_, *output, options_, clearScreenOffset_, noPauseOffset_,
-                           progress)) {
+    switch (
+        ConversionPass(*input_, *output, options_, clearScreenOffset_, noPauseOffset_, progress)) {
       case IoOutcome::ok:
         return {};
       case IoOutcome::readError:

@@ -128,7 +128,8 @@ TEST(ConsoleStartTest, ScreenSize) {
     ConsoleServices console(terminal);
     console.consoleStart();
     // A move to the corner is taken, one step beyond it is ignored.
-    console.moveCursor(static_cast<std::uint8_t>(test.width), static_cast<std::uint8_t>(test.height));
+    console.moveCursor(static_cast<std::uint8_t>(test.width),
+                       static_cast<std::uint8_t>(test.height));
     EXPECT_EQ(console.cursorColumn(), test.width);
     EXPECT_EQ(console.cursorRow(), test.height);
     if (test.width < 255) console.moveCursor(static_cast<std::uint8_t>(test.width + 1), 1);
@@ -218,6 +219,7 @@ void expectKeys(const KeyCase& test, ScriptedTerminal& terminal) {
 }
 
 TEST(ReadKeyTest, KeysOnARawTerminal) {
+  // clang-format off
   const KeyCase cases[] = {
       {"ordinary byte", {"n"}, {'n'}},
       {"bytes come one at a time", {"Ny"}, {'N', 'y'}},
@@ -243,6 +245,7 @@ TEST(ReadKeyTest, KeysOnARawTerminal) {
       {"the key after a sequence", {"\x1b[Bn"}, {0, 80, 'n'}},
       {"sequence bytes arriving apart", {"\x1b", "[", "2", "1~"}, {0, 68}},
   };
+  // clang-format on
   for (const KeyCase& test : cases) {
     ScriptedTerminal terminal;
     terminal.type("\x1b[1;1R");
@@ -273,6 +276,7 @@ TEST(ReadKeyTest, EndOfInput) {
 }
 
 TEST(ReadKeyTest, LineModeWhenOnlyOutputIsRedirected) {
+  // clang-format off
   const KeyCase cases[] = {
       {"first byte of the line", {"no\n"}, {'n'}},
       {"empty line", {"\n"}, {'\n'}},
@@ -281,6 +285,7 @@ TEST(ReadKeyTest, LineModeWhenOnlyOutputIsRedirected) {
       {"each line gives one key", {"yes\n", "no\n"}, {'y', 'n'}},
       {"end of input", {}, {0}},
   };
+  // clang-format on
   for (const KeyCase& test : cases) {
     ScriptedTerminal terminal;
     terminal.outputTerminal = false;
@@ -375,6 +380,7 @@ void progressUpdate(ConsoleServices& console) {
 }
 
 TEST(ConsoleRepeatTest, SameBytesAsRunningTheUpdateEachTime) {
+  // clang-format off
   const RepeatScenario scenarios[] = {
       {"progress on a terminal", {true, 80, 25}, "Progress: ...", progressUpdate, 100000},
       {"progress redirected", {false, 80, 25}, "Progress: ...", progressUpdate, 100000},
@@ -401,6 +407,7 @@ TEST(ConsoleRepeatTest, SameBytesAsRunningTheUpdateEachTime) {
        },
        10},
   };
+  // clang-format on
   for (const RepeatScenario& scenario : scenarios) {
     SCOPED_TRACE(scenario.name);
     const Outcome direct = runScenario(scenario, false);
@@ -412,12 +419,13 @@ TEST(ConsoleRepeatTest, SameBytesAsRunningTheUpdateEachTime) {
 }
 
 TEST(ConsoleRepeatTest, StationaryUpdatesRunOnlyUntilTheyStandStill) {
-  const RepeatScenario onTerminal{"terminal", {true, 80, 25}, "Progress: ...", progressUpdate, 1000};
+  const RepeatScenario onTerminal{
+      "terminal", {true, 80, 25}, "Progress: ...", progressUpdate, 1000};
   EXPECT_EQ(runScenario(onTerminal, true).updateRuns, 1u);
   const RepeatScenario narrow{"narrow", {true, 13, 25}, "Progress: ...", progressUpdate, 1000};
   EXPECT_EQ(runScenario(narrow, true).updateRuns, 2u);
-  const RepeatScenario moving{"moving", {true, 80, 25}, "",
-                              [](ConsoleServices& console) { console.writeText("x"); }, 50};
+  const RepeatScenario moving{
+      "moving", {true, 80, 25}, "", [](ConsoleServices& console) { console.writeText("x"); }, 50};
   EXPECT_EQ(runScenario(moving, true).updateRuns, 50u);
 }
 

@@ -13,10 +13,10 @@ inline constexpr std::string_view kCursorHome = "\x1b[H";
 /// ESC [ m: resets the display attributes.
 inline constexpr std::string_view kResetAttributes = "\x1b[m";
 
-void appendCursorUp(int rows, std::string& out);        // ESC [ n A
-void appendCursorDown(int rows, std::string& out);      // ESC [ n B
-void appendCursorForward(int columns, std::string& out);   // ESC [ n C
-void appendCursorBackward(int columns, std::string& out);  // ESC [ n D
+void appendCursorUp(int rows, std::string& out);                   // ESC [ n A
+void appendCursorDown(int rows, std::string& out);                 // ESC [ n B
+void appendCursorForward(int columns, std::string& out);           // ESC [ n C
+void appendCursorBackward(int columns, std::string& out);          // ESC [ n D
 void appendCursorPosition(int row, int column, std::string& out);  // ESC [ r ; c H
 
 }  // namespace quorle

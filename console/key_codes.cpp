@@ -12,10 +12,12 @@ struct FinalByteKey {
 };
 
 // ESC [ x and ESC O x, also with modifiers (ESC [ 1 ; 5 A is Ctrl+Up).
+// clang-format off
 constexpr std::array<FinalByteKey, 10> kFinalByteKeys{{
     {'A', kKeyUp}, {'B', kKeyDown}, {'C', kKeyRight}, {'D', kKeyLeft}, {'H', kKeyHome},
     {'F', kKeyEnd}, {'P', kKeyF1}, {'Q', kKeyF1 + 1}, {'R', kKeyF1 + 2}, {'S', kKeyF1 + 3},
 }};
+// clang-format on
 
 struct NumberKey {
   int number;
@@ -23,6 +25,7 @@ struct NumberKey {
 };
 
 // ESC [ n ~ as sent by xterm and the Linux console.
+// clang-format off
 constexpr std::array<NumberKey, 20> kNumberKeys{{
     {1, kKeyHome},      {2, kKeyInsert},     {3, kKeyDelete},     {4, kKeyEnd},
     {5, kKeyPageUp},    {6, kKeyPageDown},   {7, kKeyHome},       {8, kKeyEnd},
@@ -30,13 +33,16 @@ constexpr std::array<NumberKey, 20> kNumberKeys{{
     {15, kKeyF1 + 4},   {17, kKeyF1 + 5},    {18, kKeyF1 + 6},    {19, kKeyF1 + 7},
     {20, kKeyF1 + 8},   {21, kKeyF1 + 9},    {23, kKeyF11},       {24, kKeyF12},
 }};
+// clang-format on
 
 // The letters in the order of their scan codes, row by row of the keyboard.
-constexpr std::string_view kTopLetters = "qwertyuiop";  // 16-25
+constexpr std::string_view kTopLetters = "qwertyuiop";    // 16-25
 constexpr std::string_view kMiddleLetters = "asdfghjkl";  // 30-38
-constexpr std::string_view kBottomLetters = "zxcvbnm";  // 44-50
+constexpr std::string_view kBottomLetters = "zxcvbnm";    // 44-50
 
-char lowerCase(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : byte; }
+char lowerCase(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : byte;
+}
 
 std::uint8_t altKeyCode(char byte) {
   const char letter = lowerCase(byte);

@@ -46,6 +46,7 @@ auto move(std::uint8_t column, std::uint8_t row) {
 }
 
 TEST(ScreenCursorTest, TextAdvancesAndWrapsAtTheRightEdge) {
+  // clang-format off
   runCases({
       {"plain text", kTerminal, {1, 1}, text("abc"), "abc", {4, 1}},
       {"bytes from 128 take one column each", kTerminal, {1, 1}, text("\xC3\xA9\xFF"),
@@ -58,6 +59,7 @@ TEST(ScreenCursorTest, TextAdvancesAndWrapsAtTheRightEdge) {
       {"one-column screen wraps after every byte", {true, 1, 25}, {1, 1}, text("ab"),
        "a\r\nb\r\n", {1, 3}},
   });
+  // clang-format on
 }
 
 TEST(ScreenCursorTest, LineEndForms) {
@@ -75,6 +77,7 @@ TEST(ScreenCursorTest, LineEndForms) {
 }
 
 TEST(ScreenCursorTest, ControlBytesInsideText) {
+  // clang-format off
   runCases({
       {"CR returns to column 1", kTerminal, {5, 3}, text("\r"), "\r", {1, 3}},
       {"CR in column 1 sends nothing", kTerminal, {1, 3}, text("\r"), "", {1, 3}},
@@ -86,6 +89,7 @@ TEST(ScreenCursorTest, ControlBytesInsideText) {
       {"a file gets the bytes unchanged", kRedirected, {1, 1}, text("\x1b[2J\t\x7f"),
        "\x1b[2J\t\x7f", {7, 1}},
   });
+  // clang-format on
 }
 
 TEST(ScreenCursorTest, MovesOnATerminalTakeTheShortestForm) {
@@ -117,6 +121,7 @@ TEST(ScreenCursorTest, ZeroStandsForTheCurrentAndSendsTheAbsoluteForm) {
 
 TEST(ScreenCursorTest, MovesBeyondTheScreenAreIgnored) {
   const CursorPosition from{10, 5};
+  // clang-format off
   runCases({
       {"column past the width", kTerminal, from, move(81, 5), "", {10, 5}},
       {"row past the height", kTerminal, from, move(10, 26), "", {10, 5}},
@@ -127,6 +132,7 @@ TEST(ScreenCursorTest, MovesBeyondTheScreenAreIgnored) {
       {"a 255-column screen takes column 255", {true, 255, 25}, {3, 5}, move(255, 5),
        "\x1b[252C", {255, 5}},
   });
+  // clang-format on
 }
 
 TEST(ScreenCursorTest, MovesWhenRedirectedOnlyTrackTheTarget) {
@@ -147,11 +153,13 @@ TEST(ScreenCursorTest, ProgressFieldUpdate) {
                   out);
     cursor.writeText(" 42%", out);
   };
+  // clang-format off
   runCases({
       {"rewritten in place on a terminal", kTerminal, {1, 3}, update,
        "Progress: ...\x1b[4D 42%", {14, 3}},
       {"appended when redirected", kRedirected, {1, 3}, update, "Progress: ... 42%", {14, 3}},
   });
+  // clang-format on
 }
 
 TEST(ScreenCursorTest, PlaceAtKeepsThePositionOnTheScreen) {

@@ -41,7 +41,8 @@ std::vector<ManifestRow> readManifest(const fs::path& file) {
   while (std::getline(in, line)) {
     const std::vector<std::string> fields = splitTabs(line);
     ManifestRow row;
-    for (std::size_t i = 0; i < columns.size() && i < fields.size(); ++i) row[columns[i]] = fields[i];
+    for (std::size_t i = 0; i < columns.size() && i < fields.size(); ++i)
+      row[columns[i]] = fields[i];
     rows.push_back(row);
   }
   return rows;
@@ -78,7 +79,7 @@ TEST_F(Corpus, ProbesAgreeWithTheManifest) {
     ASSERT_EQ(std::to_string(file.bytes.size()), row.at("size_bytes")) << row.at("file_name");
     EXPECT_EQ(SauceProbe(file), row.at("has_sauce") == "yes") << row.at("file_name");
     EXPECT_EQ(CarriageReturnProbe(file), row.at("cr_bytes") == "0" ? CarriageReturnAnswer::absent
-                                                                     : CarriageReturnAnswer::present)
+                                                                   : CarriageReturnAnswer::present)
         << row.at("file_name");
   }
 }

@@ -218,8 +218,8 @@ IoOutcome ConversionPassInBlocks(InputFile& input, OutputFile& output,
 IoOutcome ConversionPass(InputFile& input, OutputFile& output, const ConversionOptions& options,
                          std::int64_t clearScreenOffset, std::int64_t noPauseOffset,
                          ProgressSink& progress) {
-  return ConversionPassInBlocks(input, output, options, clearScreenOffset, noPauseOffset,
-                                progress, kBlockSize);
+  return ConversionPassInBlocks(input, output, options, clearScreenOffset, noPauseOffset, progress,
+                                kBlockSize);
 }
 
 }  // namespace quorle

@@ -27,13 +27,15 @@ class GeneratedInputFile final : public InputFile {
   std::optional<std::int64_t> size() override { return size_; }
 
   std::int64_t readAt(std::int64_t offset, std::span<char> buffer) override {
-    const std::int64_t count = std::min<std::int64_t>(size_ - offset, static_cast<std::int64_t>(buffer.size()));
+    const std::int64_t count =
+        std::min<std::int64_t>(size_ - offset, static_cast<std::int64_t>(buffer.size()));
     if (count <= 0) return 0;
     std::memset(buffer.data(), 'x', static_cast<std::size_t>(count));
     for (const auto& [at, bytes] : placed_) {
       for (std::size_t i = 0; i < bytes.size(); ++i) {
         const std::int64_t position = at + static_cast<std::int64_t>(i);
-        if (position >= offset && position < offset + count) buffer[static_cast<std::size_t>(position - offset)] = bytes[i];
+        if (position >= offset && position < offset + count)
+          buffer[static_cast<std::size_t>(position - offset)] = bytes[i];
       }
     }
     return count;
@@ -62,10 +64,9 @@ class TailOutputFile final : public OutputFile {
 TEST(ConversionPassLarge, InputPastFourGibibytes) {
   const std::int64_t size = k4GiB + (std::int64_t{1} << 27);  // 99 % lies past 2^32
   // CR LF pairs straddling 2^31 and 2^32, a lone CR past 2^32, the record at the end.
-  GeneratedInputFile input(size, {{k2GiB - 1, "\r\n"},
-                                  {k4GiB - 1, "\r\n"},
-                                  {size - 200, "\rend"},
-                                  {size - 128, "SAUCE"}});
+  GeneratedInputFile input(
+      size,
+      {{k2GiB - 1, "\r\n"}, {k4GiB - 1, "\r\n"}, {size - 200, "\rend"}, {size - 128, "SAUCE"}});
   TailOutputFile output;
   testing::RecordingProgress progress;
   ConversionOptions options;

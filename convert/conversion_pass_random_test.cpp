@@ -22,7 +22,8 @@ using testing::RecordingProgress;
 
 std::string randomInput(std::mt19937& random) {
   static constexpr std::string_view kAlphabet = "\r\n\r\n|||CLPOclpox";
-  static constexpr std::string_view kStarts[] = {"", "|CL", "|PO", "|CL|PO", "|PO|CL", "ab|cl", "|\r\n"};
+  static constexpr std::string_view kStarts[] = {"",       "|CL",   "|PO",  "|CL|PO",
+                                                 "|PO|CL", "ab|cl", "|\r\n"};
   std::uniform_int_distribution<int> lengthKind(0, 3);
   const int kind = lengthKind(random);
   const int maxLength = kind == 0 ? 8 : kind == 1 ? 40 : 300;
@@ -42,7 +43,8 @@ ConversionOptions randomOptions(std::mt19937& random) {
   options.removeClearScreen = coin(random);
   options.removeNoPause = coin(random);
   options.removeSauce = std::bernoulli_distribution(0.2)(random);
-  options.lineEnding = static_cast<LineEndingMode>(std::uniform_int_distribution<int>(0, 2)(random));
+  options.lineEnding =
+      static_cast<LineEndingMode>(std::uniform_int_distribution<int>(0, 2)(random));
   options.maxLines = kLimits[std::uniform_int_distribution<std::size_t>(0, 9)(random)];
   return options;
 }
@@ -67,7 +69,8 @@ TEST(ConversionPassRandom, MatchesByteAtATimeCopy) {
     const IoOutcome outcome =
         ConversionPassInBlocks(in, out, options, clearScreen, noPause, progress, blockSize);
 
-    const testing::ReferenceResult expected = testing::referencePass(input, options, clearScreen, noPause);
+    const testing::ReferenceResult expected =
+        testing::referencePass(input, options, clearScreen, noPause);
     ASSERT_EQ(outcome, IoOutcome::ok);
     ASSERT_EQ(out.bytes, expected.output) << "round " << round << " block " << blockSize;
     ASSERT_EQ(progress.updates(), expected.updates) << "round " << round << " block " << blockSize;

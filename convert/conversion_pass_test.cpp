@@ -31,7 +31,8 @@ PassRun runPass(const std::string& input, const ConversionOptions& options,
   PassRun run;
   const std::int64_t clearScreen = input.rfind("|CL", 0) == 0 ? 0 : input.find("|CL") == 3 ? 3 : -1;
   const std::int64_t noPause = input.rfind("|PO", 0) == 0 ? 0 : input.find("|PO") == 3 ? 3 : -1;
-  run.outcome = ConversionPassInBlocks(in, out, options, clearScreen, noPause, run.progress, blockSize);
+  run.outcome =
+      ConversionPassInBlocks(in, out, options, clearScreen, noPause, run.progress, blockSize);
   run.output = out.bytes;
   EXPECT_TRUE(run.progress.wellFormed);
   EXPECT_EQ(run.progress.finishes, 1);
@@ -74,6 +75,7 @@ TEST(ConversionPass, OutputBytes) {
     ConversionOptions options;
     std::string output;
   };
+  // clang-format off
   const Case cases[] = {
       {"empty input, code added", "", addClearScreen, "|CL"},
       {"both codes added in order", "text", addBoth, "|CL|POtext"},
@@ -97,6 +99,7 @@ TEST(ConversionPass, OutputBytes) {
       {"CR before the record takes no LF from it", "art\r" + std::string("\nAUCE") + std::string(123, 'x'),
        lfWithSauce, "art\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const PassRun run = runPass(c.input, c.options);
     EXPECT_EQ(run.outcome, IoOutcome::ok) << c.why;
@@ -111,6 +114,7 @@ TEST(ConversionPass, ProgressStreams) {
     ConversionOptions options;
     std::vector<Advance> advances;
   };
+  // clang-format off
   const Case cases[] = {
       {"empty input: no update", "", ConversionOptions{}, {}},
       {"a CR LF pair is one update", "a\r\nb\r\n", lineEnding(LineEndingMode::lf),
@@ -126,6 +130,7 @@ TEST(ConversionPass, ProgressStreams) {
       {"CR LF in mode none is two updates", "\r\n", lineEnding(LineEndingMode::none, 5),
        {{50, 1}, {100, 1}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const PassRun run = runPass(c.input, c.options);
     EXPECT_EQ(run.progress.joined(), c.advances) << c.why;
@@ -188,9 +193,11 @@ TEST(ConversionPass, ReadFailureStopsThePass) {
     in.failFrom = failFrom;
     MemoryOutputFile out;
     RecordingProgress progress;
-    EXPECT_EQ(ConversionPassInBlocks(in, out, lineEnding(LineEndingMode::lf), -1, -1, progress, 1024),
-              IoOutcome::readError);
-    const std::string whole = testing::referencePass(input, lineEnding(LineEndingMode::lf), -1, -1).output;
+    EXPECT_EQ(
+        ConversionPassInBlocks(in, out, lineEnding(LineEndingMode::lf), -1, -1, progress, 1024),
+        IoOutcome::readError);
+    const std::string whole =
+        testing::referencePass(input, lineEnding(LineEndingMode::lf), -1, -1).output;
     EXPECT_LT(out.bytes.size(), whole.size());
     EXPECT_EQ(out.bytes, whole.substr(0, out.bytes.size())) << "what came is written";
     EXPECT_TRUE(progress.wellFormed);
@@ -205,7 +212,8 @@ TEST(ConversionPass, ShrunkInputIsAReadError) {
     MemoryOutputFile out;
     RecordingProgress progress;
     EXPECT_EQ(ConversionPassInBlocks(in, out, ConversionOptions{}, -1, -1, progress, 100),
-              IoOutcome::readError) << held;
+              IoOutcome::readError)
+        << held;
     EXPECT_EQ(out.bytes, std::string(held, 'x'));
   }
 }
@@ -241,10 +249,12 @@ TEST(ConversionPass, WriteFailureStopsThePassEarly) {
     RecordingProgress progress;
     ConversionOptions options;
     options.addClearScreen = true;
-    EXPECT_EQ(ConversionPassInBlocks(in, out, options, -1, -1, progress, 256), IoOutcome::writeError)
+    EXPECT_EQ(ConversionPassInBlocks(in, out, options, -1, -1, progress, 256),
+              IoOutcome::writeError)
         << capacity;
     EXPECT_EQ(out.bytes, ("|CL" + input).substr(0, capacity));
-    EXPECT_LE(in.furthestRead, static_cast<std::int64_t>(capacity + 3 * 256)) << "stopped soon after";
+    EXPECT_LE(in.furthestRead, static_cast<std::int64_t>(capacity + 3 * 256))
+        << "stopped soon after";
     EXPECT_EQ(progress.finishes, 1);
   }
 }
@@ -262,7 +272,8 @@ TEST(ConversionPass, FewLargeReadsAndWrites) {
   MemoryInputFile in(lines(100000, "\r\n"));
   MemoryOutputFile out;
   RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(in, out, lineEnding(LineEndingMode::lf), -1, -1, progress), IoOutcome::ok);
+  EXPECT_EQ(ConversionPass(in, out, lineEnding(LineEndingMode::lf), -1, -1, progress),
+            IoOutcome::ok);
   const auto blocks = static_cast<int>(in.bytes.size() / kBlockSize) + 1;
   EXPECT_LE(in.reads, blocks + 1);
   EXPECT_LE(out.writes, blocks + 1);

@@ -33,6 +33,7 @@ TEST(SauceProbe, IdentifierMustBeExactUpperCaseAtRecordStart) {
     std::string bytes;
     bool found;
   };
+  // clang-format off
   const Case cases[] = {
       {"lower case", fileWithIdentifier(200, "sauce00"), false},
       {"mixed case", fileWithIdentifier(200, "SAUCe00"), false},
@@ -42,6 +43,7 @@ TEST(SauceProbe, IdentifierMustBeExactUpperCaseAtRecordStart) {
       {"128 bytes beginning SAUCE", "SAUCE" + std::string(123, 'x'), true},
       {"record behind an end-of-file marker", "text\x1A" + std::string("SAUCE") + std::string(123, ' '), true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     MemoryInputFile file(c.bytes);
     EXPECT_EQ(SauceProbe(file), c.found) << c.why;
@@ -120,6 +122,7 @@ TEST(PipeCodeLocator, CodesCountAtOffsetsZeroAndThreeOnly) {
     std::int64_t clearScreen;
     std::int64_t noPause;
   };
+  // clang-format off
   const Case cases[] = {
       {"|CL|POtext", 0, 3},
       {"|PO|CLtext", 3, 0},
@@ -138,6 +141,7 @@ TEST(PipeCodeLocator, CodesCountAtOffsetsZeroAndThreeOnly) {
       {"|CLxy", 0, -1},
       {"|\xE3L", -1, -1},      // a high byte is no letter c
   };
+  // clang-format on
   for (const Case& c : cases) {
     MemoryInputFile file(c.bytes);
     EXPECT_EQ(PipeCodeLocator(file, 'c', 'l'), c.clearScreen) << c.bytes;

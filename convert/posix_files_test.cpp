@@ -149,7 +149,8 @@ TEST_F(PosixFiles, OutputIsCreatedWithMode0666LessUmaskOrTruncated) {
   }
   EXPECT_EQ(contents(existing), "new");
   EXPECT_EQ(fs::status(existing).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write) << "keeps its permissions";
+            fs::perms::owner_read | fs::perms::owner_write)
+      << "keeps its permissions";
 
   EXPECT_EQ(createOutputFile(dir_.string()), nullptr);
   EXPECT_EQ(createOutputFile(path("missing/out.ans")), nullptr);

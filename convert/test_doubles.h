@@ -34,8 +34,9 @@ class MemoryInputFile final : public InputFile {
     if (offset < 0) return -1;
     if (offset >= failFrom) return -1;
     const auto held = static_cast<std::int64_t>(bytes.size());
-    const std::int64_t stop = std::min({held, failFrom, offset + static_cast<std::int64_t>(buffer.size()),
-                                        offset + static_cast<std::int64_t>(maxChunk)});
+    const std::int64_t stop =
+        std::min({held, failFrom, offset + static_cast<std::int64_t>(buffer.size()),
+                  offset + static_cast<std::int64_t>(maxChunk)});
     if (offset >= stop) return 0;
     std::memcpy(buffer.data(), bytes.data() + offset, static_cast<std::size_t>(stop - offset));
     furthestRead = std::max(furthestRead, stop);
@@ -76,13 +77,19 @@ class RecordingProgress final : public ProgressSink {
     friend bool operator==(const Advance&, const Advance&) = default;
   };
 
-  void begin() override { ++begins; wellFormed = wellFormed && begins == 1 && finishes == 0; }
+  void begin() override {
+    ++begins;
+    wellFormed = wellFormed && begins == 1 && finishes == 0;
+  }
   void advance(int percent, std::uint64_t updates) override {
     wellFormed = wellFormed && begins == 1 && finishes == 0 && updates > 0 && percent >= 0 &&
                  percent <= 100 && (advances.empty() || advances.back().percent <= percent);
     advances.push_back({percent, updates});
   }
-  void finish() override { ++finishes; wellFormed = wellFormed && begins == 1 && finishes == 1; }
+  void finish() override {
+    ++finishes;
+    wellFormed = wellFormed && begins == 1 && finishes == 1;
+  }
 
   /// Every update on its own, as the console shows them one after another.
   std::vector<int> updates() const {

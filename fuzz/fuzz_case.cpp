@@ -28,12 +28,23 @@ void applyFault(std::string_view word, FuzzCase& fuzzCase) {
   const std::optional<std::int64_t> value = faultValue(word.substr(2));
   if (!value) return;
   switch (word[1]) {
-    case 'r': fuzzCase.readableBytes = *value; break;
-    case 'e': fuzzCase.failingFrom = *value; break;
-    case 's': fuzzCase.largestRead = static_cast<std::size_t>(*value == 0 ? 1 : *value); break;
-    case 'w': fuzzCase.outputCapacity = *value; break;
-    case 'b': fuzzCase.blockSize = static_cast<std::size_t>(*value == 0 ? 1 : *value); break;
-    default: break;
+    case 'r':
+      fuzzCase.readableBytes = *value;
+      break;
+    case 'e':
+      fuzzCase.failingFrom = *value;
+      break;
+    case 's':
+      fuzzCase.largestRead = static_cast<std::size_t>(*value == 0 ? 1 : *value);
+      break;
+    case 'w':
+      fuzzCase.outputCapacity = *value;
+      break;
+    case 'b':
+      fuzzCase.blockSize = static_cast<std::size_t>(*value == 0 ? 1 : *value);
+      break;
+    default:
+      break;
   }
 }
 

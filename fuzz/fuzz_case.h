@@ -23,12 +23,12 @@ namespace quorle::fuzz {
 struct FuzzCase {
   std::vector<std::string> switches;
   std::string file;
-  std::int64_t readableBytes = -1;  ///< -1: the whole file can be read
-  std::int64_t failingFrom = -1;    ///< -1: no read fails
-  std::size_t largestRead = 0;      ///< 0: reads deliver everything asked
-  std::int64_t outputCapacity = -1; ///< -1: the output takes everything
+  std::int64_t readableBytes = -1;   ///< -1: the whole file can be read
+  std::int64_t failingFrom = -1;     ///< -1: no read fails
+  std::size_t largestRead = 0;       ///< 0: reads deliver everything asked
+  std::int64_t outputCapacity = -1;  ///< -1: the output takes everything
   bool sizeUnknown = false;
-  std::size_t blockSize = 0;        ///< 0: the tool's own block size
+  std::size_t blockSize = 0;  ///< 0: the tool's own block size
 
   bool inputFaulty() const { return readableBytes >= 0 || failingFrom >= 0 || sizeUnknown; }
 };

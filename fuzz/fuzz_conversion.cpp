@@ -58,17 +58,28 @@ std::optional<ConversionOptions> expectedOptions(const std::vector<std::string>&
   ConversionOptions options;
   for (const std::string& argument : switches) {
     const std::string spelling = upperCasedAscii(std::string_view(argument).substr(0, 255));
-    if (spelling == "-CL") options.addClearScreen = true;
-    else if (spelling == "-PO") options.addNoPause = true;
-    else if (spelling == "--CL") options.removeClearScreen = true;
-    else if (spelling == "--PO") options.removeNoPause = true;
-    else if (spelling == "--SAUCE") options.removeSauce = true;
-    else if (spelling == "-SAUCE") options.addSauce = true;
-    else if (spelling == "-LF") options.lineEnding = LineEndingMode::lf;
-    else if (spelling == "-CRLF") options.lineEnding = LineEndingMode::crlf;
-    else if (spelling == "-23") options.maxLines = 23;
-    else if (spelling == "-24") options.maxLines = 24;
-    else if (spelling == "-25") options.maxLines = 25;
+    if (spelling == "-CL")
+      options.addClearScreen = true;
+    else if (spelling == "-PO")
+      options.addNoPause = true;
+    else if (spelling == "--CL")
+      options.removeClearScreen = true;
+    else if (spelling == "--PO")
+      options.removeNoPause = true;
+    else if (spelling == "--SAUCE")
+      options.removeSauce = true;
+    else if (spelling == "-SAUCE")
+      options.addSauce = true;
+    else if (spelling == "-LF")
+      options.lineEnding = LineEndingMode::lf;
+    else if (spelling == "-CRLF")
+      options.lineEnding = LineEndingMode::crlf;
+    else if (spelling == "-23")
+      options.maxLines = 23;
+    else if (spelling == "-24")
+      options.maxLines = 24;
+    else if (spelling == "-25")
+      options.maxLines = 25;
     else {
       *unknown = argument;
       return std::nullopt;
@@ -95,9 +106,9 @@ std::optional<ConversionOptions> readCommandLine(const FuzzCase& fuzzCase) {
   const std::optional<ConversionOptions> expected = expectedOptions(fuzzCase.switches, &unknown);
   if (!expected) {
     // The console may wrap a long line; the text itself must be exact.
-    require(!commandLine && withoutLineEnds(terminal.written) ==
-                                withoutLineEnds("Unknown switch command [" + unknown +
-                                                "]. Aborting...\n"),
+    require(!commandLine &&
+                withoutLineEnds(terminal.written) ==
+                    withoutLineEnds("Unknown switch command [" + unknown + "]. Aborting...\n"),
             "an unknown switch is named and stops the reading");
     return std::nullopt;
   }
@@ -137,15 +148,17 @@ CodeOffsets checkProbes(const FuzzCase& fuzzCase) {
 
   MemoryInput input = inputFor(fuzzCase);
   const bool sauce = SauceProbe(input);
-  if (wholeFile) require(sauce == referenceSauce(file), "the SAUCE probe");
-  else require(!sauce, "the SAUCE probe answers no when the record cannot be read");
+  if (wholeFile)
+    require(sauce == referenceSauce(file), "the SAUCE probe");
+  else
+    require(!sauce, "the SAUCE probe answers no when the record cannot be read");
 
   const CarriageReturnAnswer carriageReturn =
       fuzzCase.blockSize > 0 ? CarriageReturnProbeInBlocks(input, fuzzCase.blockSize)
                              : CarriageReturnProbe(input);
   if (wholeFile) {
     require(carriageReturn == (referenceCarriageReturn(file) ? CarriageReturnAnswer::present
-                                                              : CarriageReturnAnswer::absent),
+                                                             : CarriageReturnAnswer::absent),
             "the carriage-return probe");
   } else {
     require(carriageReturn != CarriageReturnAnswer::absent || fuzzCase.sizeUnknown,
@@ -176,8 +189,8 @@ std::string prefixCodes(const ConversionOptions& options) {
 
 /// The input bytes the copy draws on: up to the end offset, less the codes
 /// that the options remove.
-std::string keptBytes(std::string_view file, const ConversionOptions& options,
-                      CodeOffsets offsets, std::int64_t endOffset) {
+std::string keptBytes(std::string_view file, const ConversionOptions& options, CodeOffsets offsets,
+                      std::int64_t endOffset) {
   std::string kept;
   for (std::int64_t position = 0; position < endOffset; ++position) {
     const auto insideCode = [&](bool removed, std::int64_t offset) {
@@ -227,7 +240,8 @@ void checkCompleteCopy(std::string_view output, const ReferenceCopy& reference,
           "removing a code removes nothing else");
   require(output == reference.output, "the output equals the plain byte-by-byte copy");
   require(progress.percents == reference.updates, "one progress update per byte copied");
-  require(progress.begins == 1 && progress.finishes == 1, "the progress field is begun and finished");
+  require(progress.begins == 1 && progress.finishes == 1,
+          "the progress field is begun and finished");
   // On a redirected console every update appends its four characters.
   require(consoleText.size() == 1 + 13 + 4 * reference.updates.size() + 2,
           "the console text has the length the iteration count implies");
@@ -265,8 +279,8 @@ void checkPass(const FuzzCase& fuzzCase, const ConversionOptions& options, CodeO
       referencePass(fuzzCase.file, options, offsets.clearScreen, offsets.noPause);
   const std::int64_t readable = readableBytes(fuzzCase);
   const bool inputSound = readable >= reference.endOffset;
-  const bool outputSound = fuzzCase.outputCapacity < 0 ||
-                           fuzzCase.outputCapacity >= std::ssize(reference.output);
+  const bool outputSound =
+      fuzzCase.outputCapacity < 0 || fuzzCase.outputCapacity >= std::ssize(reference.output);
   const bool inputFailsCopy = reference.bytesNeeded > readable;
 
   switch (outcome) {

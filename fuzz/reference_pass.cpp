@@ -9,8 +9,8 @@ namespace quorle::fuzz {
 namespace {
 
 bool isPipeCode(std::string_view three, char first, char second) {
-  return three.size() == kPipeCodeSize && three[0] == kPipeBar &&
-         toLowerAscii(three[1]) == first && toLowerAscii(three[2]) == second;
+  return three.size() == kPipeCodeSize && three[0] == kPipeBar && toLowerAscii(three[1]) == first &&
+         toLowerAscii(three[2]) == second;
 }
 
 /// Moves the position over the codes the options remove, in either order.

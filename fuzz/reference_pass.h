@@ -17,9 +17,9 @@ std::int64_t referencePipeCode(std::string_view file, char first, char second);
 
 struct ReferenceCopy {
   std::string output;
-  std::vector<int> updates;        ///< the percent shown by every progress update
-  std::int64_t bytesNeeded = 0;    ///< the input up to here must be read to copy it
-  std::int64_t endOffset = 0;      ///< where the copy would stop without a line limit
+  std::vector<int> updates;      ///< the percent shown by every progress update
+  std::int64_t bytesNeeded = 0;  ///< the input up to here must be read to copy it
+  std::int64_t endOffset = 0;    ///< where the copy would stop without a line limit
 };
 
 ReferenceCopy referencePass(std::string_view file, const ConversionOptions& options,

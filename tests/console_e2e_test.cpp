@@ -107,8 +107,8 @@ TEST(ConsoleUnderPtyTest, UsageTextLineEndsSpelledOut) {
   // helper building it is checked as well.
   const PtyResult result =
       runToolUnderPty({.arguments = {"in", "out"}, .script = {{kQuery, "\x1b[10;1R"}}});
-  const std::string start = kQuery + kReset + "\x1b[1B" + "Tarvex  v1.0\r\n" + "\x1b[1B" +
-                            "  Usage:\r\n";
+  const std::string start =
+      kQuery + kReset + "\x1b[1B" + "Tarvex  v1.0\r\n" + "\x1b[1B" + "  Usage:\r\n";
   const std::string end = "         -25     : keep only 25 lines\n\r" + std::string("\n\r") +
                           " quorle prepares ANSI art for BBS screens; written by the quorle "
                           "developers.\n\r" +
@@ -121,9 +121,8 @@ TEST(ConsoleUnderPtyTest, UsageTextLineEndsSpelledOut) {
 TEST(ConsoleUnderPtyTest, WrapOnTheBottomRowOfANarrowScreen) {
   const std::string argument(60, 'x');
   const std::string line = "Unknown switch command [" + argument + "]. Aborting...";
-  const PtyResult result = runToolUnderPty({.arguments = {"a", "b", argument},
-                                            .script = {{kQuery, "\x1b[25;1R"}},
-                                            .columns = 40});
+  const PtyResult result = runToolUnderPty(
+      {.arguments = {"a", "b", argument}, .script = {{kQuery, "\x1b[25;1R"}}, .columns = 40});
   EXPECT_EQ(result.output, kQuery + kReset + line.substr(0, 40) + "\n\r" + line.substr(40, 40) +
                                "\n\r" + line.substr(80) + "\n\r");
   EXPECT_TRUE(result.settingsRestored);
@@ -140,7 +139,8 @@ TEST(ConsoleUnderPtyTest, ReplyWithKeysTypedAhead) {
 TEST(ConsoleUnderPtyTest, NoReplyFallsBackToTheTopLeftCorner) {
   // Nobody answers the query: after a second the cursor is sent home.
   const PtyResult result = runToolUnderPty({.arguments = {"a", "b", "-x"}});
-  EXPECT_EQ(result.output, kQuery + kHome + kReset + "Unknown switch command [-x]. Aborting...\r\n");
+  EXPECT_EQ(result.output,
+            kQuery + kHome + kReset + "Unknown switch command [-x]. Aborting...\r\n");
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.settingsRestored);
 }
@@ -148,7 +148,8 @@ TEST(ConsoleUnderPtyTest, NoReplyFallsBackToTheTopLeftCorner) {
 TEST(ConsoleUnderPtyTest, MalformedReplyFallsBack) {
   const PtyResult result =
       runToolUnderPty({.arguments = {"a", "b", "-x"}, .script = {{kQuery, "\x1b[25R"}}});
-  EXPECT_EQ(result.output, kQuery + kHome + kReset + "Unknown switch command [-x]. Aborting...\r\n");
+  EXPECT_EQ(result.output,
+            kQuery + kHome + kReset + "Unknown switch command [-x]. Aborting...\r\n");
   EXPECT_TRUE(result.settingsRestored);
 }
 

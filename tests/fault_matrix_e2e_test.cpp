@@ -28,7 +28,8 @@ namespace {
 /// Checks the four-line failure report around `classAndMessage`.
 void expectReport(const std::string& standardError, const std::string& classAndMessage) {
   static const std::regex kReport(
-      "An unhandled exception occurred at \\$([0-9A-F]{16}):\n([\\s\\S]*)\n  \\$([0-9A-F]{16})\n\n");
+      "An unhandled exception occurred at \\$([0-9A-F]{16}):\n([\\s\\S]*)\n  "
+      "\\$([0-9A-F]{16})\n\n");
   std::smatch match;
   ASSERT_TRUE(std::regex_match(standardError, match, kReport)) << standardError;
   EXPECT_EQ(match[1], match[3]);
@@ -101,8 +102,8 @@ TEST(FaultMatrix, OutputOnAFullFileSystemIsReportedOrComplete) {
   // A file that fits is complete, in the room the failed one left.
   ASSERT_EQ(unlink(dir.file("small/out.ans").c_str()), 0);
   dir.write("fits.ans", crlfLines(100));
-  result = runTool({.arguments = {"fits.ans", "small/out.ans", "-lf"},
-                    .workingDirectory = dir.path()});
+  result =
+      runTool({.arguments = {"fits.ans", "small/out.ans", "-lf"}, .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.standardError, "");
   EXPECT_EQ(dir.read("small/out.ans"), lfLines(100));
@@ -114,8 +115,8 @@ TEST(FaultMatrix, OutputOnAFileSystemWithoutFreeInodesIsReported) {
   SmallTmpfs small(dir.file("small"), "size=64k,nr_inodes=1,mode=0777");
   if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << small.error;
   dir.write("in.ans", crlfLines(3));
-  const ProcessResult result = runTool({.arguments = {"in.ans", "small/out.ans", "-lf"},
-                                        .workingDirectory = dir.path()});
+  const ProcessResult result =
+      runTool({.arguments = {"in.ans", "small/out.ans", "-lf"}, .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 217);
   EXPECT_EQ(result.standardOutput, "\n");
   expectReport(result.standardError, "EFOpenError: Unable to open file \"small/out.ans\"");
@@ -200,7 +201,8 @@ ProcessResult runAnsweringAfter(const std::vector<std::string>& arguments,
   bool outputOpen = true;
   bool errorOpen = true;
   while (outputOpen || errorOpen) {
-    pollfd watched[2] = {{outputOpen ? out[0] : -1, POLLIN, 0}, {errorOpen ? err[0] : -1, POLLIN, 0}};
+    pollfd watched[2] = {{outputOpen ? out[0] : -1, POLLIN, 0},
+                         {errorOpen ? err[0] : -1, POLLIN, 0}};
     if (poll(watched, 2, -1) < 0 && errno != EINTR) break;
     if (watched[0].revents) outputOpen = readSome(out[0], result.standardOutput);
     if (watched[1].revents) errorOpen = readSome(err[0], result.standardError);
@@ -224,7 +226,7 @@ struct ShrinkCase {
   std::string name;
   std::vector<std::string> switches;
   std::string input;
-  std::size_t shrunkTo;                     // the input is cut to this length at the question
+  std::size_t shrunkTo;                       // the input is cut to this length at the question
   std::optional<std::string> completeOutput;  // nothing: the read must be reported
 };
 
@@ -263,6 +265,7 @@ const std::string kSauceRecord = [] {
   return record;
 }();
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Truncations, InputShrinks,
     ::testing::Values(
@@ -277,6 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShrinkCase{"AfterTheLineLimit", {"-lf", "-23"}, crlfLines(50), crlfLines(40).size(),
                    lfLines(23)}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // Links
@@ -334,9 +338,11 @@ TEST(FaultMatrix, LinkLoopAsInputDoesNotExist) {
 // ---------------------------------------------------------------------------
 // Path names reach the file system byte for byte
 
+// clang-format off
 const std::vector<std::string> kOddNames = {
     "with space.ans", "new\nline.ans", "-lf", "--cl", "caf\xc3\xa9.ans", "\xff\xfe\x80.ans",
     " ", "tab\tand\rcr.ans"};
+// clang-format on
 
 TEST(FaultMatrix, OddPathNamesAreConverted) {
   for (const std::string& name : kOddNames) {
@@ -367,8 +373,8 @@ TEST(FaultMatrix, OddPathNamesAreReportedExactly) {
     EXPECT_EQ(result.exitStatus, 217) << name;
     expectReport(result.standardError, "EFOpenError: Unable to open file \"" + output + "\"");
     // And missing altogether.
-    result = runTool({.arguments = {name + ".missing", "out.ans", "-25"},
-                      .workingDirectory = dir.path()});
+    result = runTool(
+        {.arguments = {name + ".missing", "out.ans", "-25"}, .workingDirectory = dir.path()});
     EXPECT_EQ(result.standardOutput, "Source file, doesn't exist. Aborting...\n") << name;
     EXPECT_FALSE(dir.exists("out.ans"));
   }
@@ -392,8 +398,8 @@ TEST(FaultMatrix, SparseInputBeyondTwoGiBIsConvertedCompletely) {
     ASSERT_GE(descriptor, 0);
     ASSERT_EQ(ftruncate(descriptor, size), 0);
     writeAt(descriptor, 0, "a\r\n");
-    writeAt(descriptor, kTwoGiB - 1, "\r\n");   // a pair across the 2 GiB mark
-    writeAt(descriptor, kTwoGiB + 500, "\r");   // a lone CR beyond it
+    writeAt(descriptor, kTwoGiB - 1, "\r\n");  // a pair across the 2 GiB mark
+    writeAt(descriptor, kTwoGiB + 500, "\r");  // a lone CR beyond it
     writeAt(descriptor, size - 128 - 3, "END" + kSauceRecord);
     close(descriptor);
   }
@@ -411,9 +417,11 @@ TEST(FaultMatrix, SparseInputBeyondTwoGiBIsConvertedCompletely) {
   struct stat status {};
   ASSERT_EQ(stat(dir.file("out.ans").c_str(), &status), 0);
   ASSERT_EQ(status.st_size, outputSize);
+  // clang-format off
   std::vector<std::pair<std::int64_t, char>> marks = {
       {0, 'a'}, {1, '\n'}, {kTwoGiB - 2, '\n'}, {kTwoGiB + 500 - 2, '\n'},
       {outputSize - 3, 'E'}, {outputSize - 2, 'N'}, {outputSize - 1, 'D'}};
+  // clang-format on
   const int descriptor = open(dir.file("out.ans").c_str(), O_RDONLY);
   ASSERT_GE(descriptor, 0);
   std::vector<char> block(1 << 20);
@@ -424,7 +432,8 @@ TEST(FaultMatrix, SparseInputBeyondTwoGiBIsConvertedCompletely) {
     ASSERT_GT(got, 0) << "at " << offset;
     for (ssize_t i = 0; i < got; ++i, ++offset) {
       char expected = 0;
-      if (nextMark < marks.size() && marks[nextMark].first == offset) expected = marks[nextMark++].second;
+      if (nextMark < marks.size() && marks[nextMark].first == offset)
+        expected = marks[nextMark++].second;
       if (block[static_cast<std::size_t>(i)] != expected && ++wrongBytes <= 5)
         ADD_FAILURE() << "output byte " << offset << " is "
                       << int{block[static_cast<std::size_t>(i)]} << ", not " << int{expected};
@@ -486,6 +495,7 @@ TEST_P(TerminalAfterExit, SettingsAreRestoredAndNothingIsLost) {
 const std::string kQuestion = "Overwrite? (y/n): ";
 const std::vector<std::string> kConvert = {"in.ans", "out.ans", "-lf"};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     ExitPaths, TerminalAfterExit,
     ::testing::Values(
@@ -499,7 +509,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"QuestionAtEndOfInput", {"in.ans", "exists.ans", "-lf"}, {}, 0, "exists.ans",
                  std::nullopt, 80, 25, true}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     OddTerminals, TerminalAfterExit,
     ::testing::Values(
@@ -515,6 +527,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"WiderThan255Columns", {"in.ans", "out.ans", std::string(600, 'x')}, {}, 0, "",
                  "\x1b[1;250R", 300, 300}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 }  // namespace
 }  // namespace quorle::testing

@@ -51,7 +51,7 @@ void expectReport(const std::string& standardError, const std::string& classAndM
 
 struct RunCase {
   std::string name;
-  std::string input;                    // bytes of in.ans; "<none>" leaves it missing
+  std::string input;  // bytes of in.ans; "<none>" leaves it missing
   std::vector<std::string> switches;
   std::string expectedStandardOutput;
   std::optional<std::string> expectedOutput;  // nothing: out.ans must not exist
@@ -87,6 +87,7 @@ TEST_P(RunSequenceTable, PrintsJudgesAndConverts) {
 const std::string kCodes = "|CL|POart\r\n";
 const std::string kText = "a\r\nb\r\n";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RunSequenceTable,
     ::testing::Values(
@@ -119,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {"-24", "--Sauce", "-23", "-sauce", "-lf"},
                 "You can't add and remove SAUCE data... choose what you want :p\n", {}}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Conversions, RunSequenceTable,
     ::testing::Values(
@@ -137,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"SauceLeftBehind", "ab" + kSauceRecord, {"--sauce"},
                 "\n" + progressLines(130, {1, 2}), "ab"}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 TEST(RunSequence, StopsAfterTheLineLimitWithoutUpdatingForTheLastLineEnd) {
   TempDir dir;
@@ -315,11 +319,11 @@ TEST(RunSequence, ConvertsCompletelyWhenTheConsoleReaderGoesAway) {
   for (int i = 0; i < 20000; ++i) input += "0123456789\r\n";
   dir.write("in.ans", input);
   // The reader takes one byte and leaves; the tool keeps writing progress.
-  const ProcessResult result = runTool(
-      {.arguments = {"in.ans", "out.ans", "-lf"},
-       .workingDirectory = dir.path(),
-       .prefix = {"/bin/bash", "-c", "\"$@\" | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}",
-                  "bash"}});
+  const ProcessResult result =
+      runTool({.arguments = {"in.ans", "out.ans", "-lf"},
+               .workingDirectory = dir.path(),
+               .prefix = {"/bin/bash", "-c", "\"$@\" | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}",
+                          "bash"}});
   EXPECT_EQ(result.exitStatus, 0);
   std::string expected;
   for (int i = 0; i < 20000; ++i) expected += "0123456789\n";

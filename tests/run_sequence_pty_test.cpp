@@ -19,8 +19,9 @@ const std::string kStart = "\x1b[6n\x1b[m";
 TEST(RunSequenceOnTerminal, RefusalUsesRawLineEnds) {
   TempDir dir;
   dir.write("in.ans", "a\nb\n");
-  const PtyResult result = runToolUnderPty(
-      {.arguments = {"in.ans", "out.ans", "-lf"}, .script = {kCursorReply}, .workingDirectory = dir.path()});
+  const PtyResult result = runToolUnderPty({.arguments = {"in.ans", "out.ans", "-lf"},
+                                            .script = {kCursorReply},
+                                            .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 0);
   // The message ends in column 54: CR LF; the empty line then starts in
   // column 1, so its line end is a one-row cursor move.
@@ -33,8 +34,9 @@ TEST(RunSequenceOnTerminal, RefusalUsesRawLineEnds) {
 TEST(RunSequenceOnTerminal, ProgressFieldIsRewrittenInPlace) {
   TempDir dir;
   dir.write("in.ans", "a\r\nb");
-  const PtyResult result = runToolUnderPty(
-      {.arguments = {"in.ans", "out.ans", "-lf"}, .script = {kCursorReply}, .workingDirectory = dir.path()});
+  const PtyResult result = runToolUnderPty({.arguments = {"in.ans", "out.ans", "-lf"},
+                                            .script = {kCursorReply},
+                                            .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, kStart + "\x1b[1B" + "Progress: ..." + "\x1b[4D 25%" + "\x1b[4D 75%" +
                                "\x1b[4D100%" + "\r\n\x1b[1B");
@@ -47,12 +49,12 @@ TEST(RunSequenceOnTerminal, OverwriteQuestionTakesOneKeyWithoutEcho) {
     TempDir dir;
     dir.write("in.ans", "ab");
     dir.write("out.ans", "old");
-    const PtyResult result = runToolUnderPty(
-        {.arguments = {"in.ans", "out.ans", "-25"},
-         .script = {kCursorReply, {"(y/n): ", key}},
-         .workingDirectory = dir.path()});
+    const PtyResult result = runToolUnderPty({.arguments = {"in.ans", "out.ans", "-25"},
+                                              .script = {kCursorReply, {"(y/n): ", key}},
+                                              .workingDirectory = dir.path()});
     EXPECT_EQ(result.exitStatus, 0);
-    const std::string question = kStart + "\x1b[1B" + "File all ready exists. Overwrite? (y/n): \r\n";
+    const std::string question =
+        kStart + "\x1b[1B" + "File all ready exists. Overwrite? (y/n): \r\n";
     if (key[0] == 'n') {
       EXPECT_EQ(result.output, question + "Aborting...\r\n\x1b[1B");
       EXPECT_EQ(dir.read("out.ans"), "old");
@@ -71,7 +73,8 @@ TEST(RunSequenceOnTerminal, FailureReportFollowsTheRestoredTerminal) {
                                             .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 217);
   EXPECT_EQ(result.output, kStart);
-  EXPECT_NE(result.standardError.find("EFOpenError: Unable to open file \".\"\n"), std::string::npos);
+  EXPECT_NE(result.standardError.find("EFOpenError: Unable to open file \".\"\n"),
+            std::string::npos);
   EXPECT_TRUE(result.settingsRestored);
 }
 

@@ -44,8 +44,7 @@ void arrangeChild(const PtyRequest& request, const Terminal& terminal) {
 }
 
 // Types the sends of every step whose text has now appeared.
-void playScript(const PtyRequest& request, int master, PtyResult& result,
-                std::size_t& searchFrom) {
+void playScript(const PtyRequest& request, int master, PtyResult& result, std::size_t& searchFrom) {
   while (result.stepsDone < request.script.size()) {
     const PtyStep& step = request.script[result.stepsDone];
     const std::size_t found = result.output.find(step.whenOutputContains, searchFrom);
@@ -80,10 +79,12 @@ void collect(const PtyRequest& request, Terminal& terminal, PtyResult& result, p
       if (!detail::readAvailable(master, result.output)) master = -1;
       playScript(request, terminal.master, result, searchFrom);
     }
-    if (watched[1].revents && !detail::readAvailable(terminal.output.readEnd, result.standardOutput)) {
+    if (watched[1].revents &&
+        !detail::readAvailable(terminal.output.readEnd, result.standardOutput)) {
       detail::closeDescriptor(terminal.output.readEnd);
     }
-    if (watched[2].revents && !detail::readAvailable(terminal.error.readEnd, result.standardError)) {
+    if (watched[2].revents &&
+        !detail::readAvailable(terminal.error.readEnd, result.standardError)) {
       detail::closeDescriptor(terminal.error.readEnd);
     }
   }
@@ -123,7 +124,8 @@ PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyR
   detail::closeDescriptor(terminal.output.writeEnd);
   detail::closeDescriptor(terminal.error.writeEnd);
   if (child > 0) {
-    for (const int descriptor : {terminal.master, terminal.output.readEnd, terminal.error.readEnd}) {
+    for (const int descriptor :
+         {terminal.master, terminal.output.readEnd, terminal.error.readEnd}) {
       if (descriptor >= 0) detail::setNonBlocking(descriptor);
     }
     collect(request, terminal, result, child, deadline);

@@ -10,9 +10,9 @@
 namespace quorle::testing {
 
 struct ProcessRequest {
-  std::vector<std::string> arguments{};      // after the program name
+  std::vector<std::string> arguments{};        // after the program name
   std::optional<std::string> standardInput{};  // bytes on a pipe, then closed; nullopt: /dev/null
-  std::string workingDirectory{};            // empty: the test's own
+  std::string workingDirectory{};              // empty: the test's own
   std::vector<std::string> prefix{};  // command put in front, e.g. {"setpriv","--reuid=65534",...}
   bool closeStandardInput = false, closeStandardOutput = false, closeStandardError = false;
   /// Standard output goes to /dev/null instead of being kept (large outputs).

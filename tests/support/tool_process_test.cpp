@@ -64,7 +64,8 @@ TEST(RunCommandTest, PrefixAndWorkingDirectory) {
   ProcessRequest request;
   request.prefix = {"env", "QUORLE_PREFIX=yes"};
   request.workingDirectory = directory.path();
-  const ProcessResult result = runCommand(shell("printf '%s %s' \"$QUORLE_PREFIX\" \"$PWD\""), request);
+  const ProcessResult result =
+      runCommand(shell("printf '%s %s' \"$QUORLE_PREFIX\" \"$PWD\""), request);
   EXPECT_EQ(result.standardOutput, "yes " + directory.path());
 }
 
