@@ -17,7 +17,8 @@ TEST(AsciiCase, OnlyLettersChangeForAllByteValues) {
 }
 
 TEST(AsciiCase, UpperCasesWholeTextKeepingHighBytes) {
-  EXPECT_EQ(upperCasedAscii("-cRlf \xE4\xFF\x00z"), std::string("-CRLF \xE4\xFF\x00Z"));
+  EXPECT_EQ(upperCasedAscii(std::string_view("-cRlf \xE4\xFF\x00z", 10)),
+            std::string("-CRLF \xE4\xFF\x00Z", 10));
   EXPECT_EQ(upperCasedAscii(std::string_view("a\0b", 3)), std::string("A\0B", 3));
 }
 
