@@ -27,7 +27,7 @@ ScreenGeometry terminalScreen(const std::optional<WindowSize>& size) {
 }
 
 // The repeated bytes go to the terminal in blocks of about this size.
-constexpr std::size_t kRepeatBlockSize = 64 * 1024;
+constexpr std::size_t kRepeatBlockSize = std::size_t{64} * 1024;
 
 }  // namespace
 

@@ -56,7 +56,7 @@ class ConsoleServices {
   void repeat(std::uint64_t times, const std::function<void()>& update);
 
   /// The buffer is drained once it holds this many bytes.
-  static constexpr std::size_t kDrainSize = 64 * 1024;
+  static constexpr std::size_t kDrainSize = std::size_t{64} * 1024;
 
  private:
   void startOnTerminal();

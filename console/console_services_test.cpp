@@ -445,7 +445,7 @@ TEST(ConsoleRepeatTest, MillionsOfRedirectedUpdatesGoOutInLargeBlocks) {
   console.consoleStop();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(terminal.bytesWritten, 13 + times * 4);
-  EXPECT_LE(terminal.writeCalls(), static_cast<int>(times * 4 / (32 * 1024)));
+  EXPECT_LE(terminal.writeCalls(), static_cast<int>(times * 4 / (32ull * 1024)));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace quorle {
 
 /// Bytes read from the input at a time, and bytes gathered before a write.
-inline constexpr std::size_t kBlockSize = 256 * 1024;
+inline constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 
 /// CarriageReturnProbe reading `blockSize` bytes at a time.
 CarriageReturnAnswer CarriageReturnProbeInBlocks(InputFile& input, std::size_t blockSize);

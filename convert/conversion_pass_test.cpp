@@ -241,7 +241,7 @@ TEST(ConversionPass, UnknownSizeTouchesNothing) {
 }
 
 TEST(ConversionPass, WriteFailureStopsThePassEarly) {
-  const std::string input(64 * 1024, 'x');
+  const std::string input(std::size_t{64} * 1024, 'x');
   for (const std::size_t capacity : {0u, 2u, 3u, 1000u, 64u * 1024 - 1}) {
     MemoryInputFile in(input);
     MemoryOutputFile out;
@@ -253,7 +253,7 @@ TEST(ConversionPass, WriteFailureStopsThePassEarly) {
               IoOutcome::writeError)
         << capacity;
     EXPECT_EQ(out.bytes, ("|CL" + input).substr(0, capacity));
-    EXPECT_LE(in.furthestRead, static_cast<std::int64_t>(capacity + 3 * 256))
+    EXPECT_LE(in.furthestRead, static_cast<std::int64_t>(capacity + std::size_t{3} * 256))
         << "stopped soon after";
     EXPECT_EQ(progress.finishes, 1);
   }
