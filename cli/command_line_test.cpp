@@ -98,8 +98,8 @@ TEST(CommandLine, KeepsPathsByteForByte) {
 
 TEST(CommandLine, ManySwitchesAreAllRead) {
   std::vector<std::string> arguments = {"a", "b"};
-  for (int i = 0; i < 300; ++i) arguments.push_back("-lf");
-  arguments.push_back("-crlf");
+  for (int i = 0; i < 300; ++i) arguments.emplace_back("-lf");
+  arguments.emplace_back("-crlf");
   Parsed parsed = parse(arguments);
   ASSERT_TRUE(parsed.commandLine);
   EXPECT_EQ(parsed.commandLine->options.lineEnding, LineEndingMode::crlf);

@@ -32,10 +32,10 @@ void runCases(const std::vector<CursorCase>& cases) {
   }
 }
 
-auto text(std::string value) {
+auto text(const std::string& value) {
   return [value](ScreenCursor& cursor, std::string& out) { cursor.writeText(value, out); };
 }
-auto line(std::string value) {
+auto line(const std::string& value) {
   return [value](ScreenCursor& cursor, std::string& out) {
     cursor.writeText(value, out);
     cursor.lineEnd(out);

@@ -45,13 +45,13 @@ class ScriptedTerminal final : public Terminal {
   bool inputIsTerminal() override { return inputTerminal; }
   std::optional<WindowSize> windowSize() override { return size; }
   bool enterRawMode() override {
-    events.push_back("raw");
+    events.emplace_back("raw");
     return rawModeChanges;
   }
-  void restoreMode() override { events.push_back("restore"); }
+  void restoreMode() override { events.emplace_back("restore"); }
 
   bool waitForInput(int milliseconds) override {
-    events.push_back("wait " + std::to_string(milliseconds));
+    events.emplace_back("wait " + std::to_string(milliseconds));
     // A wait without limit sits out any silence.
     while (milliseconds < 0 && !script_.empty() && script_.front().isPause) script_.pop_front();
     if (!script_.empty() && script_.front().isPause) {
@@ -64,7 +64,7 @@ class ScriptedTerminal final : public Terminal {
   }
 
   std::int64_t readInput(char* buffer, std::size_t size) override {
-    events.push_back("read");
+    events.emplace_back("read");
     // A blocking read sits out any silence.
     while (!script_.empty() && script_.front().isPause) script_.pop_front();
     if (script_.empty()) {
@@ -80,7 +80,7 @@ class ScriptedTerminal final : public Terminal {
   }
 
   void writeOutput(std::string_view bytes) override {
-    events.push_back("write");
+    events.emplace_back("write");
     ++writeCalls_;
     bytesWritten += bytes.size();
     if (keepOutput) output += bytes;

@@ -182,6 +182,7 @@ ProcessResult runAnsweringAfter(const std::vector<std::string>& arguments,
     for (const int descriptor : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(descriptor);
     if (chdir(directory.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     execv(argv[0], argv.data());

@@ -18,6 +18,7 @@ void executeInChild(const std::vector<std::string>& command, const std::string& 
   for (const int signal : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
   if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
   std::vector<char*> words;
+  words.reserve(command.size() + 1);
   for (const std::string& word : command) words.push_back(const_cast<char*>(word.c_str()));
   words.push_back(nullptr);
   execvp(words[0], words.data());

@@ -65,7 +65,7 @@ TEST(RunCommandTest, PrefixAndWorkingDirectory) {
   request.prefix = {"env", "QUORLE_PREFIX=yes"};
   request.workingDirectory = directory.path();
   const ProcessResult result =
-      runCommand(shell("printf '%s %s' \"$QUORLE_PREFIX\" \"$PWD\""), request);
+      runCommand(shell(R"(printf '%s %s' "$QUORLE_PREFIX" "$PWD")"), request);
   EXPECT_EQ(result.standardOutput, "yes " + directory.path());
 }
 
