@@ -146,17 +146,30 @@ bool ConsoleServices::runRecorded(const std::function<void()>& update, std::stri
 // once, straight after what is buffered, so the byte order stays the same.
 void ConsoleServices::repeatUnit(const std::string& unit, std::uint64_t times) {
   if (unit.empty() || times == 0) return;
+  const std::string& block = repeatBlockOf(unit);
+  const std::uint64_t unitsPerBlock = block.size() / unit.size();
   const std::size_t room = buffer_.size() < kDrainSize ? kDrainSize - buffer_.size() : 0;
   if (times > room / unit.size()) {
-    const std::size_t unitsPerBlock = std::max<std::size_t>(1, kRepeatBlockSize / unit.size());
-    std::string block;
-    block.reserve(unitsPerBlock * unit.size());
-    for (std::size_t index = 0; index < unitsPerBlock; ++index) block += unit;
     flush();
     for (; times >= unitsPerBlock; times -= unitsPerBlock) terminal_.writeOutput(block);
   }
-  for (; times > 0; --times) buffer_ += unit;
+  // Fewer units than a block remain, or they fit the buffer's room, which
+  // is never larger than a block.
+  buffer_.append(block, 0, static_cast<std::size_t>(times) * unit.size());
   drainIfFull();
+}
+
+// Whole copies of `unit`, at least kRepeatBlockSize bytes; built again only
+// when the unit changes (the progress field changes at most 101 times).
+const std::string& ConsoleServices::repeatBlockOf(const std::string& unit) {
+  if (unit != blockUnit_ || blockOfUnits_.empty()) {
+    blockUnit_ = unit;
+    blockOfUnits_ = unit;
+    while (blockOfUnits_.size() < kRepeatBlockSize) blockOfUnits_ += blockOfUnits_;
+    const std::size_t unitsPerBlock = (kRepeatBlockSize + unit.size() - 1) / unit.size();
+    blockOfUnits_.resize(unitsPerBlock * unit.size());
+  }
+  return blockOfUnits_;
 }
 
 }  // namespace quorle
