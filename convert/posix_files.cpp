@@ -42,6 +42,15 @@ std::optional<std::int64_t> sizeOf(int fd) {
   return static_cast<std::int64_t>(end);
 }
 
+/// Opened for reading and writing, a FIFO has the tool itself as a reader:
+/// the open succeeds without anyone on the other side, and the copy then
+/// blocks for ever once the pipe is full (in raw mode, where the keyboard
+/// cannot interrupt it) or vanishes unread when it fits.
+bool isFifo(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
 class PosixInputFile final : public InputFile {
  public:
   PosixInputFile(FileDescriptor fd, std::int64_t size) : fd_(std::move(fd)), size_(size) {}
@@ -110,7 +119,7 @@ std::unique_ptr<InputFile> openInputFile(const std::string& path) {
 
 std::unique_ptr<OutputFile> createOutputFile(const std::string& path) {
   FileDescriptor fd(openRetrying(path, O_RDWR | O_CREAT | O_TRUNC, 0666));
-  if (!fd.valid()) return nullptr;
+  if (!fd.valid() || isFifo(fd.get())) return nullptr;
   return std::make_unique<PosixOutputFile>(std::move(fd));
 }
 

@@ -22,7 +22,8 @@ bool sameFile(const std::string& first, const std::string& second);
 std::unique_ptr<InputFile> openInputFile(const std::string& path);
 
 /// Creates the file, or truncates an existing one, for reading and writing
-/// with mode 0666 less the umask. Nothing when it cannot be created.
+/// with mode 0666 less the umask. Nothing when it cannot be created or is a
+/// FIFO (which nobody may be reading).
 std::unique_ptr<OutputFile> createOutputFile(const std::string& path);
 
 }  // namespace quorle
