@@ -336,6 +336,21 @@ TEST(FaultMatrix, LinkLoopAsInputDoesNotExist) {
   EXPECT_FALSE(dir.exists("out.ans"));
 }
 
+TEST(FaultMatrix, FifoOutputIsRefusedInsteadOfBlocking) {
+  TempDir dir;
+  const std::string input = crlfLines(20000);  // more than a pipe holds
+  dir.write("in.ans", input);
+  ASSERT_EQ(mkfifo(dir.file("out.fifo").c_str(), 0644), 0);
+  const ProcessResult result = runTool({.arguments = {"in.ans", "out.fifo", "-lf"},
+                                        .standardInput = "y",
+                                        .workingDirectory = dir.path(),
+                                        .timeoutSeconds = 60});
+  EXPECT_EQ(result.termSignal, 0) << "blocked writing to a FIFO nobody reads";
+  EXPECT_EQ(result.exitStatus, 217);
+  expectReport(result.standardError, "EFOpenError: Unable to open file \"out.fifo\"");
+  EXPECT_EQ(dir.read("in.ans"), input);
+}
+
 // ---------------------------------------------------------------------------
 // Path names reach the file system byte for byte
 
