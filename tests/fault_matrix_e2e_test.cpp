@@ -396,6 +396,20 @@ TEST(FaultMatrix, OddPathNamesAreReportedExactly) {
   }
 }
 
+TEST(FaultMatrix, OverlongPathNamesAreMissingOrReported) {
+  TempDir dir;
+  dir.write("in.ans", "a\nb\n");
+  const std::string overlong(5000, 'n');  // longer than any path the system takes
+  ProcessResult result =
+      runTool({.arguments = {overlong, "out.ans", "-crlf"}, .workingDirectory = dir.path()});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput, "Source file, doesn't exist. Aborting...\n");
+  result = runTool({.arguments = {"in.ans", overlong, "-crlf"}, .workingDirectory = dir.path()});
+  EXPECT_EQ(result.exitStatus, 217);
+  expectReport(result.standardError, "EFOpenError: Unable to open file \"" + overlong + "\"");
+  EXPECT_EQ(dir.read("in.ans"), "a\nb\n");
+}
+
 // ---------------------------------------------------------------------------
 // An input beyond 2 GiB
 
