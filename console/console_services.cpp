@@ -26,8 +26,10 @@ ScreenGeometry terminalScreen(const std::optional<WindowSize>& size) {
   return screen;
 }
 
-// The repeated bytes go to the terminal in blocks of about this size.
-constexpr std::size_t kRepeatBlockSize = std::size_t{64} * 1024;
+// Repeated bytes go to the terminal in blocks of at most this size; runs
+// shorter than kDirectRepeatSize go through the buffer instead.
+constexpr std::size_t kRepeatBlockSize = 256 * 1024;
+constexpr std::size_t kDirectRepeatSize = 4 * 1024;
 
 }  // namespace
 
@@ -142,34 +144,22 @@ bool ConsoleServices::runRecorded(const std::function<void()>& update, std::stri
   return stationary;
 }
 
-// Sends `unit` `times` times. Many copies are sent as whole blocks built
-// once, straight after what is buffered, so the byte order stays the same.
+// Sends `unit` `times` times, in order after what is buffered. A long run
+// goes to the terminal straight from prepared copies; a short one joins the
+// buffer.
 void ConsoleServices::repeatUnit(const std::string& unit, std::uint64_t times) {
   if (unit.empty() || times == 0) return;
-  const std::string& block = repeatBlockOf(unit);
-  const std::uint64_t unitsPerBlock = block.size() / unit.size();
-  const std::size_t room = buffer_.size() < kDrainSize ? kDrainSize - buffer_.size() : 0;
-  if (times > room / unit.size()) {
-    flush();
-    for (; times >= unitsPerBlock; times -= unitsPerBlock) terminal_.writeOutput(block);
+  if (times * unit.size() < kDirectRepeatSize) {
+    buffer_ += repeated_.copiesOf(unit, times, kDirectRepeatSize);
+    drainIfFull();
+    return;
   }
-  // Fewer units than a block remain, or they fit the buffer's room, which
-  // is never larger than a block.
-  buffer_.append(block, 0, static_cast<std::size_t>(times) * unit.size());
-  drainIfFull();
-}
-
-// Whole copies of `unit`, at least kRepeatBlockSize bytes; built again only
-// when the unit changes (the progress field changes at most 101 times).
-const std::string& ConsoleServices::repeatBlockOf(const std::string& unit) {
-  if (unit != blockUnit_ || blockOfUnits_.empty()) {
-    blockUnit_ = unit;
-    blockOfUnits_ = unit;
-    while (blockOfUnits_.size() < kRepeatBlockSize) blockOfUnits_ += blockOfUnits_;
-    const std::size_t unitsPerBlock = (kRepeatBlockSize + unit.size() - 1) / unit.size();
-    blockOfUnits_.resize(unitsPerBlock * unit.size());
+  flush();
+  while (times > 0) {
+    const std::string_view copies = repeated_.copiesOf(unit, times, kRepeatBlockSize);
+    terminal_.writeOutput(copies);
+    times -= copies.size() / unit.size();
   }
-  return blockOfUnits_;
 }
 
 }  // namespace quorle

@@ -7,6 +7,7 @@
 
 #include "console/key_reader.h"
 #include "console/screen_cursor.h"
+#include "console/repeated_text.h"
 #include "console/terminal.h"
 
 namespace quorle {
@@ -64,15 +65,13 @@ class ConsoleServices {
   void drainIfFull();
   bool runRecorded(const std::function<void()>& update, std::string& unit);
   void repeatUnit(const std::string& unit, std::uint64_t times);
-  const std::string& repeatBlockOf(const std::string& unit);
 
   Terminal& terminal_;
   ScreenCursor cursor_;
   KeyReader keys_;
   std::string buffer_;
   std::uint64_t drainCount_ = 0;
-  std::string blockUnit_;  // the unit that blockOfUnits_ repeats
-  std::string blockOfUnits_;
+  RepeatedText repeated_;
   bool recording_ = false;
   bool restoreNeeded_ = false;
 };
