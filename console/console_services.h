@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "console/key_reader.h"
-#include "console/screen_cursor.h"
 #include "console/repeated_text.h"
+#include "console/screen_cursor.h"
 #include "console/terminal.h"
 
 namespace quorle {
