@@ -28,8 +28,8 @@ ScreenGeometry terminalScreen(const std::optional<WindowSize>& size) {
 
 // Repeated bytes go to the terminal in blocks of at most this size; runs
 // shorter than kDirectRepeatSize go through the buffer instead.
-constexpr std::size_t kRepeatBlockSize = 256 * 1024;
-constexpr std::size_t kDirectRepeatSize = 4 * 1024;
+constexpr std::size_t kRepeatBlockSize = std::size_t{256} * 1024;
+constexpr std::size_t kDirectRepeatSize = std::size_t{4} * 1024;
 
 }  // namespace
 
