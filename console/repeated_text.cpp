@@ -24,7 +24,7 @@ void RepeatedText::build(const std::string& unit, std::size_t copies) {
   unit_ = unit;
   text_.resize(copies * unit.size());
   char* const begin = text_.data();
-  std::memcpy(begin, unit.data(), unit.size());
+  std::copy(unit.begin(), unit.end(), text_.begin());
   // Every length involved is a whole number of units, so each copy of the
   // text's start continues the pattern.
   const std::size_t piece = std::max(unit.size(), kPieceSize / unit.size() * unit.size());
