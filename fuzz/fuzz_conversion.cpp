@@ -148,10 +148,15 @@ CodeOffsets checkProbes(const FuzzCase& fuzzCase) {
 
   MemoryInput input = inputFor(fuzzCase);
   const bool sauce = SauceProbe(input);
-  if (wholeFile)
+  // Only the identifier at the start of the record is read.
+  const auto identifierEnd = std::ssize(file) - static_cast<std::int64_t>(kSauceSize) + 5;
+  if (fuzzCase.sizeUnknown) {
+    require(!sauce, "the SAUCE probe answers no without a size");
+  } else if (identifierEnd <= readable) {
     require(sauce == referenceSauce(file), "the SAUCE probe");
-  else
+  } else {
     require(!sauce, "the SAUCE probe answers no when the record cannot be read");
+  }
 
   const CarriageReturnAnswer carriageReturn =
       fuzzCase.blockSize > 0 ? CarriageReturnProbeInBlocks(input, fuzzCase.blockSize)
@@ -168,7 +173,8 @@ CodeOffsets checkProbes(const FuzzCase& fuzzCase) {
   }
 
   const CodeOffsets offsets{PipeCodeLocator(input, 'c', 'l'), PipeCodeLocator(input, 'p', 'o')};
-  if (wholeFile) {
+  // The codes stand in the first six bytes; the locator reads nothing else.
+  if (readable >= std::min<std::int64_t>(std::ssize(file), 6)) {
     require(offsets.clearScreen == referencePipeCode(file, 'c', 'l') &&
                 offsets.noPause == referencePipeCode(file, 'p', 'o'),
             "the pipe-code locator");
