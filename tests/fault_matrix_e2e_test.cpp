@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -170,16 +171,20 @@ TEST(FaultMatrix, ConsoleOnAFullDeviceNeitherStopsNorHidesAnything) {
 template <typename Action>
 ProcessResult runAnsweringAfter(const std::vector<std::string>& arguments,
                                 const std::string& directory, Action atQuestion) {
+  // A tool that ends before the answer must not take the test down with it.
+  std::signal(SIGPIPE, SIG_IGN);
   std::array<int, 2> in{}, out{}, err{};
-  if (pipe(in.data()) != 0 || pipe(out.data()) != 0 || pipe(err.data()) != 0) return {};
+  if (pipe2(in.data(), O_CLOEXEC) != 0 || pipe2(out.data(), O_CLOEXEC) != 0 ||
+      pipe2(err.data(), O_CLOEXEC) != 0)
+    return {};
   std::vector<std::string> words = {toolPath()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   const pid_t child = fork();
   if (child == 0) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
-    for (const int descriptor : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(descriptor);
+    dup2(err[1], STDERR_FILENO);  // the copies lose close-on-exec; the originals close
+    std::signal(SIGPIPE, SIG_DFL);
     if (chdir(directory.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
