@@ -51,39 +51,43 @@ std::string withoutLineEnds(std::string_view text) {
 // ---------------------------------------------------------------------------
 // Command line
 
-/// The switches as the tool must read them: the argument cut to 255 bytes
-/// and upper-cased, compared with each spelling; nothing for an unknown one.
+/// The switches as the tool must read them, written out again here so that
+/// the tool's own table is checked against an independent copy.
+struct ExpectedSwitch {
+  std::string_view spelling;
+  void (*apply)(ConversionOptions&);
+};
+
+// clang-format off
+constexpr ExpectedSwitch kExpectedSwitches[] = {
+    {"-CL",     [](ConversionOptions& o) { o.addClearScreen = true; }},
+    {"-PO",     [](ConversionOptions& o) { o.addNoPause = true; }},
+    {"--CL",    [](ConversionOptions& o) { o.removeClearScreen = true; }},
+    {"--PO",    [](ConversionOptions& o) { o.removeNoPause = true; }},
+    {"--SAUCE", [](ConversionOptions& o) { o.removeSauce = true; }},
+    {"-SAUCE",  [](ConversionOptions& o) { o.addSauce = true; }},
+    {"-LF",     [](ConversionOptions& o) { o.lineEnding = LineEndingMode::lf; }},
+    {"-CRLF",   [](ConversionOptions& o) { o.lineEnding = LineEndingMode::crlf; }},
+    {"-23",     [](ConversionOptions& o) { o.maxLines = 23; }},
+    {"-24",     [](ConversionOptions& o) { o.maxLines = 24; }},
+    {"-25",     [](ConversionOptions& o) { o.maxLines = 25; }},
+};
+// clang-format on
+
+/// Each argument cut to 255 bytes and upper-cased, then looked up; nothing
+/// (and the argument in `unknown`) for the first that matches no switch.
 std::optional<ConversionOptions> expectedOptions(const std::vector<std::string>& switches,
                                                  std::string* unknown) {
   ConversionOptions options;
   for (const std::string& argument : switches) {
     const std::string spelling = upperCasedAscii(std::string_view(argument).substr(0, 255));
-    if (spelling == "-CL")
-      options.addClearScreen = true;
-    else if (spelling == "-PO")
-      options.addNoPause = true;
-    else if (spelling == "--CL")
-      options.removeClearScreen = true;
-    else if (spelling == "--PO")
-      options.removeNoPause = true;
-    else if (spelling == "--SAUCE")
-      options.removeSauce = true;
-    else if (spelling == "-SAUCE")
-      options.addSauce = true;
-    else if (spelling == "-LF")
-      options.lineEnding = LineEndingMode::lf;
-    else if (spelling == "-CRLF")
-      options.lineEnding = LineEndingMode::crlf;
-    else if (spelling == "-23")
-      options.maxLines = 23;
-    else if (spelling == "-24")
-      options.maxLines = 24;
-    else if (spelling == "-25")
-      options.maxLines = 25;
-    else {
+    const auto* row = std::find_if(std::begin(kExpectedSwitches), std::end(kExpectedSwitches),
+                                   [&](const ExpectedSwitch& s) { return s.spelling == spelling; });
+    if (row == std::end(kExpectedSwitches)) {
       *unknown = argument;
       return std::nullopt;
     }
+    row->apply(options);
   }
   return options;
 }
