@@ -20,7 +20,8 @@ enum class IoOutcome {
 class InputFile {
  public:
   virtual ~InputFile() = default;
-  /// The current size of the file, or nothing when it cannot be found.
+  /// The size of the file as the run judges it, or nothing when it cannot
+  /// be found. A file that shrinks afterwards shows as reads that end early.
   virtual std::optional<std::int64_t> size() = 0;
   /// Reads up to buffer.size() bytes starting at `offset`; returns how many
   /// came, 0 at the end of the file, -1 on a failure.
