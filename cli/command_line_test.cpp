@@ -6,24 +6,10 @@
 #include "cli/command_line.h"
 #include "cli/usage_text.h"
 #include "console/console_services.h"
-#include "console/terminal.h"
+#include "console/redirected_terminal.h"
 
 namespace quorle {
 namespace {
-
-/// Standard output redirected to a file: collects what the console writes.
-class RedirectedOutput final : public Terminal {
- public:
-  bool outputIsTerminal() override { return false; }
-  bool inputIsTerminal() override { return false; }
-  std::optional<WindowSize> windowSize() override { return std::nullopt; }
-  bool enterRawMode() override { return false; }
-  void restoreMode() override {}
-  bool waitForInput(int) override { return true; }
-  std::int64_t readInput(char*, std::size_t) override { return 0; }
-  void writeOutput(std::string_view bytes) override { written += bytes; }
-  std::string written;
-};
 
 struct Parsed {
   std::optional<CommandLine> commandLine;
@@ -31,7 +17,7 @@ struct Parsed {
 };
 
 Parsed parse(std::vector<std::string> arguments) {
-  RedirectedOutput terminal;
+  RedirectedTerminal terminal;
   Parsed parsed;
   {
     ConsoleServices console(terminal);

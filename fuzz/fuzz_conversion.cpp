@@ -23,7 +23,7 @@
 #include "fuzz/fuzz_case.h"
 #include "fuzz/memory_files.h"
 #include "fuzz/recording_progress.h"
-#include "fuzz/redirected_terminal.h"
+#include "console/redirected_terminal.h"
 #include "fuzz/reference_pass.h"
 #include "text/ascii_case.h"
 #include "text/byte_names.h"

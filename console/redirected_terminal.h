@@ -4,9 +4,9 @@
 
 #include "console/terminal.h"
 
-namespace quorle::fuzz {
+namespace quorle {
 
-/// Standard input and output both redirected: no terminal to set up, no key
+/// A test double for the console: standard input and output both redirected: no terminal to set up, no key
 /// waiting (end of input), and everything written is kept for inspection.
 class RedirectedTerminal final : public Terminal {
  public:
@@ -22,4 +22,4 @@ class RedirectedTerminal final : public Terminal {
   std::string written;
 };
 
-}  // namespace quorle::fuzz
+}  // namespace quorle
