@@ -51,13 +51,7 @@ TEST(ConsoleStartTest, PositionQueryReply) {
     SCOPED_TRACE(test.name);
     ScriptedTerminal terminal;
     terminal.inputEnds = test.inputEnds;
-    for (const std::string& piece : test.pieces) {
-      if (piece.empty()) {
-        terminal.pause();
-      } else {
-        terminal.type(piece);
-      }
-    }
+    terminal.play(test.pieces);
     ConsoleServices console(terminal);
     console.consoleStart();
     console.flush();
@@ -201,13 +195,7 @@ struct KeyCase {
 
 void expectKeys(const KeyCase& test, ScriptedTerminal& terminal) {
   SCOPED_TRACE(test.name);
-  for (const std::string& piece : test.pieces) {
-    if (piece.empty()) {
-      terminal.pause();
-    } else {
-      terminal.type(piece);
-    }
-  }
+  terminal.play(test.pieces);
   ConsoleServices console(terminal);
   console.consoleStart();
   std::vector<int> keys;

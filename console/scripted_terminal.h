@@ -33,6 +33,16 @@ class ScriptedTerminal final : public Terminal {
   void type(std::string bytes) { script_.push_back({std::move(bytes), false}); }
   /// Silence for longer than any wait: the next wait runs out.
   void pause() { script_.push_back({{}, true}); }
+  /// Types each piece in turn; an empty piece stands for a wait that runs out.
+  void play(const std::vector<std::string>& pieces) {
+    for (const std::string& piece : pieces) {
+      if (piece.empty()) {
+        pause();
+      } else {
+        type(piece);
+      }
+    }
+  }
   /// Bytes of the script not read yet.
   std::size_t unreadBytes() const {
     std::size_t count = 0;

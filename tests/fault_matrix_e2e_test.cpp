@@ -13,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <regex>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -21,21 +20,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/report_check.h"
 #include "tests/support/tool_process.h"
 
 namespace quorle::testing {
 namespace {
-
-/// Checks the four-line failure report around `classAndMessage`.
-void expectReport(const std::string& standardError, const std::string& classAndMessage) {
-  static const std::regex kReport(
-      "An unhandled exception occurred at \\$([0-9A-F]{16}):\n([\\s\\S]*)\n  "
-      "\\$([0-9A-F]{16})\n\n");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(standardError, match, kReport)) << standardError;
-  EXPECT_EQ(match[1], match[3]);
-  EXPECT_EQ(match[2], classAndMessage);
-}
 
 /// `count` lines of text ended by CR LF, and the same converted by -lf.
 std::string crlfLines(int count) {

@@ -3,12 +3,12 @@
 // output file and an input that is never changed.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/report_check.h"
 #include "tests/support/tool_process.h"
 
 namespace quorle::testing {
@@ -36,17 +36,6 @@ std::vector<std::int64_t> everyByte(std::int64_t count) {
   std::vector<std::int64_t> positions;
   for (std::int64_t p = 1; p <= count; ++p) positions.push_back(p);
   return positions;
-}
-
-/// Checks the four-line failure report: two lines naming the same fixed
-/// 16-digit site around the class and message, then an empty line.
-void expectReport(const std::string& standardError, const std::string& classAndMessage) {
-  static const std::regex kReport(
-      "An unhandled exception occurred at \\$([0-9A-F]{16}):\n(.*)\n  \\$([0-9A-F]{16})\n\n");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(standardError, match, kReport)) << standardError;
-  EXPECT_EQ(match[1], match[3]);
-  EXPECT_EQ(match[2], classAndMessage);
 }
 
 struct RunCase {
