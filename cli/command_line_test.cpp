@@ -6,10 +6,13 @@
 #include "cli/command_line.h"
 #include "cli/usage_text.h"
 #include "console/console_services.h"
-#include "console/redirected_terminal.h"
+#include "testing/fixtures.h"
+#include "testing/redirected_terminal.h"
 
 namespace quorle {
 namespace {
+
+using testing::RedirectedTerminal;
 
 struct Parsed {
   std::optional<CommandLine> commandLine;
@@ -111,31 +114,10 @@ TEST(CommandLine, UnknownSwitchStopsWithItsArgumentAsGiven) {
 }
 
 TEST(CommandLine, FewerThanThreeArgumentsPrintTheUsageText) {
-  std::string usage;
-  for (std::string_view line :
-       {"", "Tarvex  v1.0", "", "  Usage:", "         quorle <infile> <outfile> [switches]", "",
-        "  Switches", "         -cl     : add clear screen pipecode",
-        "         -po     : add not pause  pipecode",
-        "         --cl    : remove clear screen pipecode",
-        "         --po    : remove not pause  pipecode", "         -sauce  : add sauce data",
-        "         --sauce : remove sauce data",
-        "         -lf     : convert line endings to LFs/Unix",
-        "         -crlf   : convert line endings to CRLFs/Windows",
-        "         -23     : keep only 23 lines", "         -24     : keep only 24 lines",
-        "         -25     : keep only 25 lines", ""}) {
-    usage += line;
-    usage += '\n';
-  }
   for (const auto& arguments : std::vector<std::vector<std::string>>{{}, {"a"}, {"a", "b"}}) {
     Parsed parsed = parse(arguments);
     EXPECT_FALSE(parsed.commandLine);
-    ASSERT_GT(parsed.console.size(), usage.size());
-    // Line 20 is the author credit: one space, then the text.
-    EXPECT_EQ(parsed.console.substr(0, usage.size()), usage);
-    const std::string credit = parsed.console.substr(usage.size());
-    EXPECT_EQ(credit.front(), ' ');
-    EXPECT_EQ(credit.find('\n'), credit.size() - 2);
-    EXPECT_EQ(credit.substr(credit.size() - 2), "\n\n");
+    EXPECT_EQ(parsed.console, testing::goldenUsageText());
   }
 }
 

@@ -6,6 +6,7 @@
 #include "cli/run_sequence.h"
 #include "console/console_services.h"
 #include "console/posix_terminal.h"
+#include "convert/posix_files.h"
 
 int main(int argc, char** argv) {
   quorle::reopenClosedStandardDescriptors();
@@ -13,11 +14,12 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
 
   quorle::PosixTerminal terminal;
+  quorle::PosixFileSystem files;
   quorle::RunOutcome outcome;
   {
     quorle::ConsoleServices console(terminal);
     console.consoleStart();
-    outcome = quorle::RunSequence(arguments, console);
+    outcome = quorle::RunSequence(arguments, console, files);
   }  // the console stops here: the terminal is back before any report
   if (outcome.report) quorle::writeStandardError(quorle::formatFailureReport(*outcome.report));
   return outcome.exitStatus;

@@ -8,7 +8,6 @@
 #include "cli/console_progress.h"
 #include "convert/conversion_pass.h"
 #include "convert/input_probes.h"
-#include "convert/posix_files.h"
 #include "text/ascii_case.h"
 
 namespace quorle {
@@ -41,8 +40,14 @@ RunOutcome writeFailure(const std::string& path) {
 /// closed whichever way the run ends.
 class Run {
  public:
-  Run(CommandLine commandLine, ConsoleServices& console)
-      : commandLine_(std::move(commandLine)), options_(commandLine_.options), console_(console) {}
+  Run(CommandLine commandLine, ConsoleServices& console, FileSystem& files)
+      : commandLine_(std::move(commandLine)),
+        options_(commandLine_.options),
+        console_(console),
+        files_(files) {}
+  // options_ refers into commandLine_: a copy would refer into the original.
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
   RunOutcome carryOut() {
     if (auto end = judgeOptions()) return *end;
@@ -74,7 +79,7 @@ class Run {
   Step judgeOptions() {
     if (options_.addSauce && options_.removeSauce)
       return refuse("You can't add and remove SAUCE data... choose what you want :p");
-    if (!pathExists(commandLine_.inputPath))
+    if (!files_.exists(commandLine_.inputPath))
       return refuse("Source file, doesn't exist. Aborting...");
     if (options_.addClearScreen && options_.removeClearScreen)
       return refuse("You can't add and remove CL code... choose what you want :p");
@@ -84,7 +89,7 @@ class Run {
   }
 
   Step openInput() {
-    input_ = openInputFile(commandLine_.inputPath);
+    input_ = files_.openInput(commandLine_.inputPath);
     if (!input_) return openFailure(kSiteOpenInput, commandLine_.inputPath);
     return std::nullopt;
   }
@@ -123,20 +128,20 @@ class Run {
 
   /// Creating the output would empty the input before it is read.
   Step refuseSameFile() {
-    if (sameFile(commandLine_.inputPath, commandLine_.outputPath))
+    if (files_.sameFile(commandLine_.inputPath, commandLine_.outputPath))
       return refuseWithEmptyLine("Source and destination are the same file. Aborting...");
     return std::nullopt;
   }
 
   Step confirmOverwrite() {
-    if (!pathExists(commandLine_.outputPath)) return std::nullopt;
+    if (!files_.exists(commandLine_.outputPath)) return std::nullopt;
     console_.writeLine("File all ready exists. Overwrite? (y/n): ");
     if (toLowerAscii(console_.readKey()) == 'n') return refuseWithEmptyLine("Aborting...");
     return std::nullopt;
   }
 
   RunOutcome convert() {
-    const std::unique_ptr<OutputFile> output = createOutputFile(commandLine_.outputPath);
+    const std::unique_ptr<OutputFile> output = files_.createOutput(commandLine_.outputPath);
     if (!output) return openFailure(kSiteCreateOutput, commandLine_.outputPath);
     ConsoleProgress progress(console_);
     switch (
@@ -154,6 +159,7 @@ class Run {
   const CommandLine commandLine_;
   const ConversionOptions& options_;
   ConsoleServices& console_;
+  FileSystem& files_;
   std::unique_ptr<InputFile> input_;
   std::int64_t clearScreenOffset_ = kCodeAbsent;
   std::int64_t noPauseOffset_ = kCodeAbsent;
@@ -161,10 +167,11 @@ class Run {
 
 }  // namespace
 
-RunOutcome RunSequence(std::span<const std::string> arguments, ConsoleServices& console) {
+RunOutcome RunSequence(std::span<const std::string> arguments, ConsoleServices& console,
+                       FileSystem& files) {
   std::optional<CommandLine> commandLine = parseCommandLine(arguments, console);
   if (!commandLine) return {};
-  return Run(std::move(*commandLine), console).carryOut();
+  return Run(std::move(*commandLine), console, files).carryOut();
 }
 
 }  // namespace quorle

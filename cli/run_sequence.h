@@ -6,6 +6,7 @@
 
 #include "cli/failure_report.h"
 #include "console/console_services.h"
+#include "convert/file_system.h"
 
 namespace quorle {
 
@@ -20,7 +21,9 @@ struct RunOutcome {
 };
 
 /// The tool's run: reads the command line (the arguments after the program
-/// name), judges the request, asks before overwriting, converts.
-RunOutcome RunSequence(std::span<const std::string> arguments, ConsoleServices& console);
+/// name), judges the request, asks before overwriting, converts. Every file
+/// is reached through `files`.
+RunOutcome RunSequence(std::span<const std::string> arguments, ConsoleServices& console,
+                       FileSystem& files);
 
 }  // namespace quorle

@@ -1,13 +1,14 @@
-# quorle_add_test(<name> SOURCES <files...> LIBRARIES <targets...>)
-# Builds one GoogleTest executable and registers its cases with CTest.
-# Tests find the tool, the source tree and the shared art corpus through
-# compile definitions, so they run the same from any build directory.
+# quorle_add_test(<name> SOURCES <files...> [LIBRARIES <targets...>] [RUNS_TOOL])
+# Builds one GoogleTest executable on the test support library and registers
+# its cases with CTest. RUNS_TOOL: the test starts the built tool, so
+# building the test builds the tool.
 function(quorle_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "RUNS_TOOL" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    QUORLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QUORLE_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} quorle_testing
+                        GTest::gtest GTest::gtest_main)
+  if(ARG_RUNS_TOOL)
+    add_dependencies(${name} quorle)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

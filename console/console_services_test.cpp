@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted_terminal.h"
+#include "testing/scripted_terminal.h"
 
 namespace quorle {
 namespace {
+
+using testing::ScriptedTerminal;
 
 const std::string kQuery = "\x1b[6n";
 const std::string kHome = "\x1b[H";

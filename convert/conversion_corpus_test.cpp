@@ -13,7 +13,9 @@
 
 #include "convert/conversion_pass.h"
 #include "convert/input_probes.h"
-#include "convert/test_doubles.h"
+#include "testing/fixtures.h"
+#include "testing/memory_files.h"
+#include "testing/recording_progress.h"
 
 namespace quorle {
 namespace {
@@ -48,10 +50,7 @@ std::vector<ManifestRow> readManifest(const fs::path& file) {
   return rows;
 }
 
-std::string contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+std::string contents(const fs::path& file) { return testing::readFile(file.string()); }
 
 std::string convert(const std::string& input, const ConversionOptions& options) {
   MemoryInputFile in(input);

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "convert/conversion_pass.h"
-#include "convert/test_doubles.h"
+#include "testing/memory_files.h"
+#include "testing/recording_progress.h"
 
 namespace quorle {
 namespace {

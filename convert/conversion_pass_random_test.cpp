@@ -10,8 +10,9 @@
 
 #include "convert/block_sizes.h"
 #include "convert/input_probes.h"
-#include "convert/reference_pass.h"
-#include "convert/test_doubles.h"
+#include "testing/reference_pass.h"
+#include "testing/memory_files.h"
+#include "testing/recording_progress.h"
 
 namespace quorle {
 namespace {
@@ -69,7 +70,7 @@ TEST(ConversionPassRandom, MatchesByteAtATimeCopy) {
     const IoOutcome outcome =
         ConversionPassInBlocks(in, out, options, clearScreen, noPause, progress, blockSize);
 
-    const testing::ReferenceResult expected =
+    const testing::ReferenceCopy expected =
         testing::referencePass(input, options, clearScreen, noPause);
     ASSERT_EQ(outcome, IoOutcome::ok);
     ASSERT_EQ(out.bytes, expected.output) << "round " << round << " block " << blockSize;

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "convert/block_sizes.h"
-#include "convert/reference_pass.h"
-#include "convert/test_doubles.h"
+#include "testing/reference_pass.h"
+#include "testing/memory_files.h"
+#include "testing/recording_progress.h"
 
 namespace quorle {
 namespace {
@@ -179,7 +180,7 @@ TEST(ConversionPass, BlockBoundaries) {
   };
   for (const Case& c : cases) {
     const PassRun run = runPass(c.input, c.options);
-    const testing::ReferenceResult expected = testing::referencePass(c.input, c.options, -1, -1);
+    const testing::ReferenceCopy expected = testing::referencePass(c.input, c.options, -1, -1);
     EXPECT_EQ(run.outcome, IoOutcome::ok) << c.why;
     EXPECT_TRUE(run.output == expected.output) << c.why;
     EXPECT_TRUE(run.progress.updates() == expected.updates) << c.why;

@@ -4,7 +4,8 @@
 
 #include "convert/block_sizes.h"
 #include "convert/input_probes.h"
-#include "convert/test_doubles.h"
+#include "testing/memory_files.h"
+#include "testing/recording_progress.h"
 
 namespace quorle {
 namespace {

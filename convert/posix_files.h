@@ -4,6 +4,7 @@
 #include <string>
 
 #include "convert/file_access.h"
+#include "convert/file_system.h"
 
 /// The tool's files on disk. This is the only place that makes POSIX file
 /// calls; everything else sees InputFile and OutputFile.
@@ -25,5 +26,20 @@ std::unique_ptr<InputFile> openInputFile(const std::string& path);
 /// with mode 0666 less the umask. Nothing when it cannot be created or is a
 /// FIFO (which nobody may be reading).
 std::unique_ptr<OutputFile> createOutputFile(const std::string& path);
+
+/// The file system of the tool: the functions above.
+class PosixFileSystem final : public FileSystem {
+ public:
+  bool exists(const std::string& path) override { return pathExists(path); }
+  bool sameFile(const std::string& first, const std::string& second) override {
+    return quorle::sameFile(first, second);
+  }
+  std::unique_ptr<InputFile> openInput(const std::string& path) override {
+    return openInputFile(path);
+  }
+  std::unique_ptr<OutputFile> createOutput(const std::string& path) override {
+    return createOutputFile(path);
+  }
+};
 
 }  // namespace quorle

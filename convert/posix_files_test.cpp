@@ -10,7 +10,10 @@
 #include <string>
 
 #include "convert/conversion_pass.h"
-#include "convert/test_doubles.h"
+#include "testing/memory_files.h"
+#include "testing/recording_progress.h"
+#include "testing/fixtures.h"
+#include "testing/temp_dir.h"
 
 namespace quorle {
 namespace {
@@ -19,22 +22,12 @@ namespace fs = std::filesystem;
 
 class PosixFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quorle-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return dir_.file(name); }
   std::string make(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
+    dir_.write(name, bytes);
     return path(name);
   }
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static std::string contents(const std::string& file) { return testing::readFile(file); }
   static std::string readAll(InputFile& file, std::int64_t offset, std::size_t count) {
     std::string bytes(count, '\0');
     const std::int64_t got = file.readAt(offset, bytes);
@@ -42,7 +35,7 @@ class PosixFiles : public ::testing::Test {
     return bytes;
   }
 
-  fs::path dir_;
+  testing::TempDir dir_;
 };
 
 TEST_F(PosixFiles, ExistenceFollowsLinksAndCountsAnyEntry) {
@@ -50,7 +43,7 @@ TEST_F(PosixFiles, ExistenceFollowsLinksAndCountsAnyEntry) {
   fs::create_symlink(file, path("link"));
   fs::create_symlink(path("missing"), path("dangling"));
   EXPECT_TRUE(pathExists(file));
-  EXPECT_TRUE(pathExists(dir_.string()));
+  EXPECT_TRUE(pathExists(dir_.path()));
   EXPECT_TRUE(pathExists(path("link")));
   EXPECT_FALSE(pathExists(path("dangling")));
   EXPECT_FALSE(pathExists(path("missing")));
@@ -88,14 +81,14 @@ TEST_F(PosixFiles, InputReadsAtOffsetsAndIsLeftUnchanged) {
 TEST_F(PosixFiles, InputsWithoutSizeOrAccessAreRefused) {
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0666), 0);
   EXPECT_EQ(openInputFile(path("fifo")), nullptr) << "a FIFO has no size";
-  EXPECT_EQ(openInputFile(dir_.string()), nullptr);
+  EXPECT_EQ(openInputFile(dir_.path()), nullptr);
   EXPECT_EQ(openInputFile(path("missing")), nullptr);
   EXPECT_EQ(openInputFile(""), nullptr);
 }
 
 TEST_F(PosixFiles, InputWithoutWritePermissionIsRefused) {
   const std::string file = make("art.ans", "x");
-  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   if (::geteuid() != 0) {
@@ -152,7 +145,7 @@ TEST_F(PosixFiles, OutputIsCreatedWithMode0666LessUmaskOrTruncated) {
             fs::perms::owner_read | fs::perms::owner_write)
       << "keeps its permissions";
 
-  EXPECT_EQ(createOutputFile(dir_.string()), nullptr);
+  EXPECT_EQ(createOutputFile(dir_.path()), nullptr);
   EXPECT_EQ(createOutputFile(path("missing/out.ans")), nullptr);
   EXPECT_EQ(createOutputFile(""), nullptr);
 }

@@ -1,8 +1,8 @@
 // Fuzz target: reads a switch list and an input file from the fuzz data (see
-// fuzz_case.h), runs the command-line reading, the probes and the conversion
-// pass on in-memory files, and aborts when a property that must hold for
-// every input is broken. The plain byte-by-byte copy in reference_pass.cpp is
-// the yardstick.
+// fuzz_case.h), checks the command-line reading and the probes on their own,
+// then drives the tool's real run over an in-memory file system and aborts
+// when a property that must hold for every input is broken. The plain
+// byte-by-byte copy in testing/reference_pass.cpp is the yardstick.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,22 +14,23 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "cli/console_progress.h"
+#include "cli/run_sequence.h"
 #include "cli/usage_text.h"
 #include "console/console_services.h"
 #include "convert/block_sizes.h"
-#include "convert/conversion_pass.h"
 #include "convert/input_probes.h"
 #include "fuzz/fuzz_case.h"
-#include "fuzz/memory_files.h"
-#include "fuzz/recording_progress.h"
-#include "console/redirected_terminal.h"
-#include "fuzz/reference_pass.h"
+#include "testing/memory_file_system.h"
+#include "testing/memory_files.h"
+#include "testing/redirected_terminal.h"
+#include "testing/reference_pass.h"
 #include "text/ascii_case.h"
 #include "text/byte_names.h"
 
 namespace quorle::fuzz {
 namespace {
+
+using namespace quorle::testing;
 
 void require(bool holds, const char* property) {
   if (holds) return;
@@ -126,9 +127,20 @@ std::optional<ConversionOptions> readCommandLine(const FuzzCase& fuzzCase) {
 // ---------------------------------------------------------------------------
 // Probes
 
-MemoryInput inputFor(const FuzzCase& fuzzCase) {
-  return MemoryInput(fuzzCase.file, fuzzCase.readableBytes, fuzzCase.failingFrom,
-                     fuzzCase.largestRead, fuzzCase.sizeUnknown);
+/// Gives an input the faults of the fuzz case.
+void applyInputFaults(const FuzzCase& fuzzCase, MemoryInputFile& input) {
+  input.reportedSize = std::ssize(fuzzCase.file);
+  if (fuzzCase.readableBytes >= 0 && fuzzCase.readableBytes < std::ssize(fuzzCase.file))
+    input.bytes.resize(static_cast<std::size_t>(fuzzCase.readableBytes));
+  if (fuzzCase.failingFrom >= 0) input.failFrom = fuzzCase.failingFrom;
+  if (fuzzCase.largestRead > 0) input.maxChunk = fuzzCase.largestRead;
+  input.sizeUnknown = fuzzCase.sizeUnknown;
+}
+
+MemoryInputFile inputFor(const FuzzCase& fuzzCase) {
+  MemoryInputFile input(fuzzCase.file);
+  applyInputFaults(fuzzCase, input);
+  return input;
 }
 
 /// How many bytes from the start can be read; the whole file without faults.
@@ -150,7 +162,7 @@ CodeOffsets checkProbes(const FuzzCase& fuzzCase) {
   const bool wholeFile = readable == std::ssize(file) && !fuzzCase.sizeUnknown;
   const std::string_view visible = file.substr(0, static_cast<std::size_t>(readable));
 
-  MemoryInput input = inputFor(fuzzCase);
+  MemoryInputFile input = inputFor(fuzzCase);
   const bool sauce = SauceProbe(input);
   // Only the identifier at the start of the record is read.
   const auto identifierEnd = std::ssize(file) - static_cast<std::int64_t>(kSauceSize) + 5;
@@ -191,27 +203,59 @@ CodeOffsets checkProbes(const FuzzCase& fuzzCase) {
 }
 
 // ---------------------------------------------------------------------------
-// Conversion pass
+// The whole run
 
-std::string prefixCodes(const ConversionOptions& options) {
-  return std::string(options.addClearScreen ? "|CL" : "") + (options.addNoPause ? "|PO" : "");
+/// What the run must print before the copy starts, or the refusal that ends
+/// it, judged from the reference probes in the tool's fixed order.
+struct ExpectedJudgement {
+  std::string consoleText;
+  bool refused = false;
+};
+
+ExpectedJudgement refusal(std::string text, std::string_view message, bool emptyLine) {
+  text += message;
+  text += emptyLine ? "\n\n" : "\n";
+  return {text, true};
 }
 
-/// The input bytes the copy draws on: up to the end offset, less the codes
-/// that the options remove.
-std::string keptBytes(std::string_view file, const ConversionOptions& options, CodeOffsets offsets,
-                      std::int64_t endOffset) {
-  std::string kept;
-  for (std::int64_t position = 0; position < endOffset; ++position) {
-    const auto insideCode = [&](bool removed, std::int64_t offset) {
-      return removed && offset >= 0 && position >= offset && position < offset + 3;
-    };
-    if (insideCode(options.removeClearScreen, offsets.clearScreen) ||
-        insideCode(options.removeNoPause, offsets.noPause))
-      continue;
-    kept += file[static_cast<std::size_t>(position)];
+ExpectedJudgement expectedJudgement(std::string_view file, const ConversionOptions& options) {
+  if (options.addSauce && options.removeSauce)
+    return refusal("", "You can't add and remove SAUCE data... choose what you want :p", false);
+  if (options.addClearScreen && options.removeClearScreen)
+    return refusal("", "You can't add and remove CL code... choose what you want :p", false);
+  if (options.addNoPause && options.removeNoPause)
+    return refusal("", "You can't add and remove PO code... choose what you want :p", false);
+  if (options.removeSauce && !referenceSauce(file))
+    return refusal("", "File contains no SAUCE data. Aborting...", true);
+  const bool carriageReturn = referenceCarriageReturn(file);
+  if (options.lineEnding == LineEndingMode::crlf && carriageReturn)
+    return refusal("", "The file all ready contains CRs. Aborting...", true);
+  if (options.lineEnding == LineEndingMode::lf && !carriageReturn)
+    return refusal("", "The file all ready is in LF/Unix format. Aborting...", true);
+  std::string text;
+  if (options.addSauce) text = "Writing SAUCE data is not implemented yet. Proceeding anyway...\n";
+  const bool clearScreen = referencePipeCode(file, 'c', 'l') >= 0;
+  const bool noPause = referencePipeCode(file, 'p', 'o') >= 0;
+  if (!clearScreen && options.removeClearScreen)
+    return refusal(text, "The file doesn'contain any CL code. Aborting...", true);
+  if (!noPause && options.removeNoPause)
+    return refusal(text, "The file doesn'contain any PO code. Aborting...", true);
+  if (noPause && options.addNoPause)
+    return refusal(text, "The file all ready contains a PO code. Aborting...", true);
+  if (clearScreen && options.addClearScreen)
+    return refusal(text, "The file all ready contains a CL code. Aborting...", true);
+  return {text + "\n", false};
+}
+
+/// The console text of a copy: the progress field appended once per update
+/// (the console is redirected), then two line ends.
+std::string progressText(const std::vector<int>& updates) {
+  std::string text = "Progress: ...";
+  for (const int percent : updates) {
+    const std::string digits = std::to_string(percent);
+    text += std::string(3 - digits.size(), ' ') + digits + "%";
   }
-  return kept;
+  return text + "\n\n";
 }
 
 /// Properties of whatever the output holds, finished or not.
@@ -229,85 +273,89 @@ void checkOutputBytes(std::string_view output, std::string_view file,
   if (options.removeSauce) {
     const std::int64_t copied = std::max<std::int64_t>(std::ssize(file) - 128, 0);
     const std::int64_t growth = options.lineEnding == LineEndingMode::crlf ? 2 : 1;
-    require(std::ssize(output) <= std::ssize(prefixCodes(options)) + growth * copied,
+    const std::int64_t prefix = (options.addClearScreen ? 3 : 0) + (options.addNoPause ? 3 : 0);
+    require(std::ssize(output) <= prefix + growth * copied,
             "--sauce output is never longer than the input less 128 bytes");
   }
 }
 
-/// A finished copy: exactly the plain copy, its progress and its console text.
-void checkCompleteCopy(std::string_view output, const ReferenceCopy& reference,
-                       const RecordingProgress& progress, const std::string& consoleText,
-                       std::string_view kept, const ConversionOptions& options) {
-  const std::string prefix = prefixCodes(options);
-  require(startsWith(output, prefix), "the codes asked for come first");
-  // Codes that are removed take nothing else with them: apart from line
-  // ends, the copy is the input less the codes (up to the line limit).
-  const std::string copiedText = withoutLineEnds(output.substr(prefix.size()));
-  const std::string keptText = withoutLineEnds(kept);
-  const bool limitReached =
-      options.maxLines != -1 && std::count(output.begin(), output.end(), kLF) == options.maxLines;
-  require(limitReached ? startsWith(keptText, copiedText) : copiedText == keptText,
-          "removing a code removes nothing else");
-  require(output == reference.output, "the output equals the plain byte-by-byte copy");
-  require(progress.percents == reference.updates, "one progress update per byte copied");
-  require(progress.begins == 1 && progress.finishes == 1,
-          "the progress field is begun and finished");
-  // On a redirected console every update appends its four characters.
-  require(consoleText.size() == 1 + 13 + 4 * reference.updates.size() + 2,
-          "the console text has the length the iteration count implies");
-  std::string expected = "\nProgress: ...";
-  for (const int percent : reference.updates) {
-    const std::string digits = std::to_string(percent);
-    expected += std::string(3 - digits.size(), ' ') + digits + "%";
-  }
-  require(consoleText == expected + "\n\n", "the console text");
-}
+struct RunResult {
+  RunOutcome outcome;
+  std::string consoleText;
+  std::optional<std::string> output;
+};
 
-void checkPass(const FuzzCase& fuzzCase, const ConversionOptions& options, CodeOffsets offsets) {
-  MemoryInput input = inputFor(fuzzCase);
-  MemoryOutput output(fuzzCase.outputCapacity);
+RunResult runTheTool(const FuzzCase& fuzzCase, const std::vector<std::string>& arguments) {
+  MemoryFileSystem files;
+  files.addFile("in.ans", fuzzCase.file);
+  files.inputFaults = [&](MemoryInputFile& input) {
+    applyInputFaults(fuzzCase, input);
+    // Block edges of the case: the run's blocks end where its reads do.
+    if (fuzzCase.blockSize > 0) input.maxChunk = std::min(input.maxChunk, fuzzCase.blockSize);
+  };
+  if (fuzzCase.outputCapacity >= 0)
+    files.outputCapacity = static_cast<std::size_t>(fuzzCase.outputCapacity);
   RedirectedTerminal terminal;
-  std::optional<RecordingProgress> progress;
-  IoOutcome outcome;
+  RunResult result;
   {
     ConsoleServices console(terminal);
     console.consoleStart();
-    console.writeLine("");  // the run's empty line before the copy
-    ConsoleProgress consoleProgress(console);
-    progress.emplace(consoleProgress);
-    outcome = fuzzCase.blockSize > 0
-                  ? ConversionPassInBlocks(input, output, options, offsets.clearScreen,
-                                           offsets.noPause, *progress, fuzzCase.blockSize)
-                  : ConversionPass(input, output, options, offsets.clearScreen, offsets.noPause,
-                                   *progress);
+    result.outcome = RunSequence(arguments, console, files);
   }
-  require(progress->wellFormed, "progress updates come between begin and finish, never falling");
-  checkOutputBytes(output.bytes, fuzzCase.file, options);
-  if (fuzzCase.sizeUnknown) return;  // nothing more is promised without a size
+  result.consoleText = terminal.written;
+  result.output = files.contents("out.ans");
+  return result;
+}
 
+/// A run on sound files: exactly the judgement, the plain copy and its
+/// progress, and status 0.
+void checkSoundRun(const RunResult& run, const FuzzCase& fuzzCase,
+                   const ConversionOptions& options) {
+  require(run.outcome.exitStatus == kExitDone && !run.outcome.report, "a sound run ends with 0");
+  const ExpectedJudgement judgement = expectedJudgement(fuzzCase.file, options);
+  if (judgement.refused) {
+    require(run.consoleText == judgement.consoleText, "the first failing check decides");
+    require(!run.output, "a refused run creates no output");
+    return;
+  }
+  const ReferenceCopy reference =
+      referencePass(fuzzCase.file, options, referencePipeCode(fuzzCase.file, 'c', 'l'),
+                    referencePipeCode(fuzzCase.file, 'p', 'o'));
+  require(run.output == reference.output, "the output equals the plain byte-by-byte copy");
+  require(run.consoleText == judgement.consoleText + progressText(reference.updates),
+          "the console text: the judgement, one progress update per byte copied, the end");
+}
+
+/// A run with a faulty input or a full output: a failure is reported, never
+/// hidden, and what was written is the start of the copy.
+void checkFaultyRun(const RunResult& run, const FuzzCase& fuzzCase,
+                    const ConversionOptions& options, CodeOffsets offsets) {
+  const std::optional<FailureReport>& report = run.outcome.report;
+  require(run.outcome.exitStatus == (report ? kExitFailure : kExitDone),
+          "status 217 goes with a report and only with one");
+  if (!run.output) return;
+  checkOutputBytes(*run.output, fuzzCase.file, options);
+  if (fuzzCase.sizeUnknown) return;  // nothing more is promised without a size
   const ReferenceCopy reference =
       referencePass(fuzzCase.file, options, offsets.clearScreen, offsets.noPause);
-  const std::int64_t readable = readableBytes(fuzzCase);
-  const bool inputSound = readable >= reference.endOffset;
-  const bool outputSound =
-      fuzzCase.outputCapacity < 0 || fuzzCase.outputCapacity >= std::ssize(reference.output);
-  const bool inputFailsCopy = reference.bytesNeeded > readable;
+  require(startsWith(reference.output, *run.output), "what was written is the start of the copy");
+  if (report) {
+    require(report->className == "EReadError" || report->className == "EWriteError",
+            "a copy fails only by a read or a write");
+    return;
+  }
+  require(reference.bytesNeeded <= readableBytes(fuzzCase), "a read failure is never hidden");
+  require(*run.output == reference.output, "a copy that ends with 0 is complete");
+}
 
-  switch (outcome) {
-    case IoOutcome::ok:
-      require(!inputFailsCopy, "a read failure is never hidden");
-      require(outputSound, "a refused write is never hidden");
-      checkCompleteCopy(output.bytes, reference, *progress, terminal.written,
-                        keptBytes(fuzzCase.file, options, offsets, reference.endOffset), options);
-      break;
-    case IoOutcome::readError:
-      require(!inputSound, "a read error only when a read failed");
-      require(startsWith(reference.output, output.bytes), "a failed copy is a prefix of the copy");
-      break;
-    case IoOutcome::writeError:
-      require(!outputSound, "a write error only when a write was refused");
-      require(startsWith(reference.output, output.bytes), "a failed copy is a prefix of the copy");
-      break;
+void checkRun(const FuzzCase& fuzzCase, const ConversionOptions& options, CodeOffsets offsets) {
+  std::vector<std::string> arguments = {"in.ans", "out.ans"};
+  arguments.insert(arguments.end(), fuzzCase.switches.begin(), fuzzCase.switches.end());
+  const RunResult run = runTheTool(fuzzCase, arguments);
+  if (fuzzCase.inputFaulty() || fuzzCase.outputCapacity >= 0) {
+    checkFaultyRun(run, fuzzCase, options, offsets);
+  } else {
+    checkSoundRun(run, fuzzCase, options);
   }
 }
 
@@ -321,6 +369,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<quorle::ConversionOptions> options = readCommandLine(fuzzCase);
   if (!options) return 0;
   const CodeOffsets offsets = checkProbes(fuzzCase);
-  checkPass(fuzzCase, *options, offsets);
+  checkRun(fuzzCase, *options, offsets);
   return 0;
 }

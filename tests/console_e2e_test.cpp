@@ -3,37 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "tests/support/tool_process.h"
+#include "testing/fixtures.h"
+#include "testing/tool_process.h"
 
 namespace quorle::testing {
 namespace {
 
 // The usage text, one entry per line, as the tool prints it.
-const std::vector<std::string> kUsageLines = {
-    "",
-    "Tarvex  v1.0",
-    "",
-    "  Usage:",
-    "         quorle <infile> <outfile> [switches]",
-    "",
-    "  Switches",
-    "         -cl     : add clear screen pipecode",
-    "         -po     : add not pause  pipecode",
-    "         --cl    : remove clear screen pipecode",
-    "         --po    : remove not pause  pipecode",
-    "         -sauce  : add sauce data",
-    "         --sauce : remove sauce data",
-    "         -lf     : convert line endings to LFs/Unix",
-    "         -crlf   : convert line endings to CRLFs/Windows",
-    "         -23     : keep only 23 lines",
-    "         -24     : keep only 24 lines",
-    "         -25     : keep only 25 lines",
-    "",
-    " quorle prepares ANSI art for BBS screens; written by the quorle developers.",
-    "",
-};
+std::vector<std::string> usageLines() {
+  std::vector<std::string> lines;
+  std::string_view rest = goldenUsageText();
+  for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+    lines.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  return lines;
+}
 
 const std::string kQuery = "\x1b[6n";
 const std::string kHome = "\x1b[H";
@@ -42,10 +30,8 @@ const std::string kReset = "\x1b[m";
 // ---- Through a pipe: plain text, LF line ends, nothing else ----
 
 TEST(ConsoleThroughPipeTest, UsageText) {
-  std::string expected;
-  for (const std::string& line : kUsageLines) expected += line + "\n";
   const ProcessResult result = runTool({.arguments = {"in", "out"}});
-  EXPECT_EQ(result.standardOutput, expected);
+  EXPECT_EQ(result.standardOutput, goldenUsageText());
   EXPECT_EQ(result.standardError, "");
   EXPECT_EQ(result.exitStatus, 0);
 }
@@ -80,7 +66,7 @@ TEST(ConsoleThroughPipeTest, ClosedStandardStreams) {
 std::string usageFromRowTen() {
   std::string expected;
   int row = 10;
-  for (const std::string& line : kUsageLines) {
+  for (const std::string& line : usageLines()) {
     expected += line;
     if (row == 25) {
       expected += "\n\r";

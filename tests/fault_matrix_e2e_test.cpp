@@ -20,27 +20,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/support/report_check.h"
-#include "tests/support/tool_process.h"
+#include "testing/report_check.h"
+#include "testing/fixtures.h"
+#include "testing/tool_process.h"
 
 namespace quorle::testing {
 namespace {
-
-/// `count` lines of text ended by CR LF, and the same converted by -lf.
-std::string crlfLines(int count) {
-  std::string text;
-  for (int line = 0; line < count; ++line) text += "line " + std::to_string(line) + "\r\n";
-  return text;
-}
-std::string lfLines(int count) {
-  std::string text;
-  for (int line = 0; line < count; ++line) text += "line " + std::to_string(line) + "\n";
-  return text;
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 // ---------------------------------------------------------------------------
 // Full file systems
@@ -155,68 +140,6 @@ TEST(FaultMatrix, ConsoleOnAFullDeviceNeitherStopsNorHidesAnything) {
 // ---------------------------------------------------------------------------
 // An input that shrinks while it is read
 
-/// Runs the tool with pipes on its standard streams; when the overwrite
-/// question has appeared, `atQuestion` runs and then "y" is typed.
-template <typename Action>
-ProcessResult runAnsweringAfter(const std::vector<std::string>& arguments,
-                                const std::string& directory, Action atQuestion) {
-  // A tool that ends before the answer must not take the test down with it.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::array<int, 2> in{}, out{}, err{};
-  if (pipe2(in.data(), O_CLOEXEC) != 0 || pipe2(out.data(), O_CLOEXEC) != 0 ||
-      pipe2(err.data(), O_CLOEXEC) != 0)
-    return {};
-  std::vector<std::string> words = {toolPath()};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);  // the copies lose close-on-exec; the originals close
-    std::signal(SIGPIPE, SIG_DFL);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  ProcessResult result;
-  const auto readSome = [](int descriptor, std::string& into) {
-    char buffer[65536];
-    const ssize_t got = read(descriptor, buffer, sizeof buffer);
-    if (got > 0) into.append(buffer, static_cast<std::size_t>(got));
-    return got > 0 || (got < 0 && errno == EINTR);
-  };
-  bool answered = false;
-  bool outputOpen = true;
-  bool errorOpen = true;
-  while (outputOpen || errorOpen) {
-    pollfd watched[2] = {{outputOpen ? out[0] : -1, POLLIN, 0},
-                         {errorOpen ? err[0] : -1, POLLIN, 0}};
-    if (poll(watched, 2, -1) < 0 && errno != EINTR) break;
-    if (watched[0].revents) outputOpen = readSome(out[0], result.standardOutput);
-    if (watched[1].revents) errorOpen = readSome(err[0], result.standardError);
-    if (!answered && result.standardOutput.find("Overwrite? (y/n): \n") != std::string::npos) {
-      atQuestion();
-      answered = write(in[1], "y", 1) == 1;
-      close(in[1]);
-    }
-  }
-  if (!answered) close(in[1]);
-  close(out[0]);
-  close(err[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
-  return result;
-}
-
 struct ShrinkCase {
   std::string name;
   std::vector<std::string> switches;
@@ -237,9 +160,14 @@ TEST_P(InputShrinks, AfterTheProbesIsReportedUnlessTheCopyNeverReadsThere) {
   std::vector<std::string> arguments = {"in.ans", "out.ans"};
   arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
 
-  const ProcessResult result = runAnsweringAfter(arguments, dir.path(), [&] {
-    ASSERT_EQ(truncate(dir.file("in.ans").c_str(), static_cast<off_t>(c.shrunkTo)), 0);
-  });
+  const ProcessResult result = runTool(
+      {.arguments = arguments,
+       .workingDirectory = dir.path(),
+       .prompt = "Overwrite? (y/n): \n",
+       .answer = "y",
+       .atPrompt = [&] {
+         ASSERT_EQ(truncate(dir.file("in.ans").c_str(), static_cast<off_t>(c.shrunkTo)), 0);
+       }});
 
   ASSERT_NE(result.standardOutput.find("Overwrite? (y/n): \n"), std::string::npos)
       << result.standardOutput;
@@ -254,11 +182,7 @@ TEST_P(InputShrinks, AfterTheProbesIsReportedUnlessTheCopyNeverReadsThere) {
   }
 }
 
-const std::string kSauceRecord = [] {
-  std::string record = "SAUCE00";
-  record.resize(128, ' ');
-  return record;
-}();
+const std::string kSauceRecord = sauceRecord();
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(

@@ -8,17 +8,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/support/report_check.h"
-#include "tests/support/tool_process.h"
+#include "testing/report_check.h"
+#include "testing/fixtures.h"
+#include "testing/tool_process.h"
 
 namespace quorle::testing {
 namespace {
 
-const std::string kSauceRecord = [] {
-  std::string record = "SAUCE00";
-  record.resize(128, ' ');
-  return record;
-}();
+const std::string kSauceRecord = sauceRecord();
 
 /// What a redirected console shows for a conversion that made one progress
 /// update per listed input position, for an input of `size` bytes.

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/support/tool_process.h"
+#include "testing/tool_process.h"
 
 namespace quorle::testing {
 namespace {

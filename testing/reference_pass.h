@@ -8,8 +8,10 @@
 #include "convert/conversion_options.h"
 
 /// The probes and the conversion pass written as plainly as possible, one
-/// byte at a time over a string: the yardstick for the fuzz target.
-namespace quorle::fuzz {
+/// byte at a time over a string: the yardstick that the block-wise code is
+/// held to by the unit tests and the fuzz target. It is written apart from
+/// the production code on purpose, so that it does not share its faults.
+namespace quorle::testing {
 
 bool referenceSauce(std::string_view file);
 bool referenceCarriageReturn(std::string_view file);
@@ -25,4 +27,4 @@ struct ReferenceCopy {
 ReferenceCopy referencePass(std::string_view file, const ConversionOptions& options,
                             std::int64_t clearScreenOffset, std::int64_t noPauseOffset);
 
-}  // namespace quorle::fuzz
+}  // namespace quorle::testing

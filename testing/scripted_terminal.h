@@ -8,7 +8,7 @@
 
 #include "console/terminal.h"
 
-namespace quorle {
+namespace quorle::testing {
 
 /// A Terminal for tests: standard input follows a script, everything sent to
 /// standard output and every call that matters is recorded.
@@ -105,4 +105,4 @@ class ScriptedTerminal final : public Terminal {
   int writeCalls_ = 0;
 };
 
-}  // namespace quorle
+}  // namespace quorle::testing

@@ -1,12 +1,12 @@
+#include "testing/temp_dir.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
-#include "tests/support/tool_process.h"
+#include "testing/fixtures.h"
 
 namespace quorle::testing {
 
@@ -40,14 +40,10 @@ const std::string& TempDir::path() const { return path_; }
 std::string TempDir::file(const std::string& name) const { return path_ + "/" + name; }
 
 void TempDir::write(const std::string& name, std::string_view bytes) const {
-  std::ofstream stream(file(name), std::ios::binary | std::ios::trunc);
-  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  writeFile(file(name), bytes);
 }
 
-std::string TempDir::read(const std::string& name) const {
-  std::ifstream stream(file(name), std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
+std::string TempDir::read(const std::string& name) const { return readFile(file(name)); }
 
 bool TempDir::exists(const std::string& name) const {
   return access(file(name).c_str(), F_OK) == 0;

@@ -1,11 +1,11 @@
-#include "fuzz/reference_pass.h"
+#include "testing/reference_pass.h"
 
 #include <algorithm>
 
 #include "text/ascii_case.h"
 #include "text/byte_names.h"
 
-namespace quorle::fuzz {
+namespace quorle::testing {
 namespace {
 
 bool isPipeCode(std::string_view three, char first, char second) {
@@ -43,7 +43,7 @@ ReferenceCopy referencePass(std::string_view file, const ConversionOptions& opti
   ReferenceCopy copy;
   if (options.addClearScreen) copy.output += "|CL";
   if (options.addNoPause) copy.output += "|PO";
-  const auto size = std::ssize(file);
+  const auto size = static_cast<std::int64_t>(file.size());
   copy.endOffset = options.removeSauce ? size - static_cast<std::int64_t>(kSauceSize) : size;
   std::int64_t lineCount = 0;
   std::int64_t position = 0;
@@ -74,4 +74,4 @@ ReferenceCopy referencePass(std::string_view file, const ConversionOptions& opti
   return copy;
 }
 
-}  // namespace quorle::fuzz
+}  // namespace quorle::testing

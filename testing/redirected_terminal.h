@@ -4,7 +4,7 @@
 
 #include "console/terminal.h"
 
-namespace quorle {
+namespace quorle::testing {
 
 /// A test double for the console: standard input and output both redirected: no terminal to set up, no key
 /// waiting (end of input), and everything written is kept for inspection.
@@ -22,4 +22,4 @@ class RedirectedTerminal final : public Terminal {
   std::string written;
 };
 
-}  // namespace quorle
+}  // namespace quorle::testing

@@ -1,11 +1,12 @@
-#include "tests/support/tool_process.h"
+#include "testing/tool_process.h"
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
-#include "tests/support/child_process.h"
+#include "testing/child_process.h"
 
 namespace quorle::testing {
 namespace {
@@ -20,7 +21,7 @@ struct ChildPipes {
 void arrangeStandardDescriptors(const ProcessRequest& request, const ChildPipes& pipes) {
   if (request.closeStandardInput) {
     close(STDIN_FILENO);
-  } else if (request.standardInput) {
+  } else if (pipes.input.readEnd >= 0) {
     dup2(pipes.input.readEnd, STDIN_FILENO);
   } else {
     detail::redirectToNull(STDIN_FILENO);
@@ -40,18 +41,24 @@ void arrangeStandardDescriptors(const ProcessRequest& request, const ChildPipes&
 }
 
 // Feeds standard input and collects standard output and error until both
-// reach their end or the deadline passes.
-void exchange(ChildPipes& pipes, const std::string& input, ProcessResult& result,
+// reach their end or the deadline passes. With a prompt, standard input
+// stays open until the prompt shows, and the answer follows it.
+void exchange(ChildPipes& pipes, const ProcessRequest& request, ProcessResult& result,
               Clock::time_point deadline) {
+  std::string input = request.standardInput.value_or("");
   std::string_view unsent = input;
+  bool awaitingPrompt = request.prompt.has_value();
   for (const int descriptor : {pipes.input.writeEnd, pipes.output.readEnd, pipes.error.readEnd}) {
     if (descriptor >= 0) detail::setNonBlocking(descriptor);
   }
-  if (unsent.empty()) detail::closeDescriptor(pipes.input.writeEnd);
+  const auto closeInputWhenSent = [&] {
+    if (unsent.empty() && !awaitingPrompt) detail::closeDescriptor(pipes.input.writeEnd);
+  };
+  closeInputWhenSent();
   while (pipes.output.readEnd >= 0 || pipes.error.readEnd >= 0 || pipes.input.writeEnd >= 0) {
     pollfd watched[3] = {{pipes.output.readEnd, POLLIN, 0},
                          {pipes.error.readEnd, POLLIN, 0},
-                         {pipes.input.writeEnd, POLLOUT, 0}};
+                         {unsent.empty() ? -1 : pipes.input.writeEnd, POLLOUT, 0}};
     if (poll(watched, 3, detail::millisecondsUntil(deadline)) == 0) return;
     if (watched[0].revents && !detail::readAvailable(pipes.output.readEnd, result.standardOutput)) {
       detail::closeDescriptor(pipes.output.readEnd);
@@ -59,11 +66,22 @@ void exchange(ChildPipes& pipes, const std::string& input, ProcessResult& result
     if (watched[1].revents && !detail::readAvailable(pipes.error.readEnd, result.standardError)) {
       detail::closeDescriptor(pipes.error.readEnd);
     }
+    if (awaitingPrompt) {
+      const bool shown = result.standardOutput.find(*request.prompt) != std::string::npos;
+      if (shown || pipes.output.readEnd < 0) awaitingPrompt = false;
+      if (shown) {
+        if (request.atPrompt) request.atPrompt();
+        const std::size_t remaining = unsent.size();
+        input += request.answer;
+        unsent = std::string_view(input).substr(input.size() - remaining - request.answer.size());
+      }
+      closeInputWhenSent();
+    }
     if (watched[2].revents) {
       const ssize_t written = write(pipes.input.writeEnd, unsent.data(), unsent.size());
       if (written > 0) unsent.remove_prefix(static_cast<std::size_t>(written));
       if (written < 0 && errno != EAGAIN && errno != EINTR) unsent = {};
-      if (unsent.empty()) detail::closeDescriptor(pipes.input.writeEnd);
+      closeInputWhenSent();
     }
   }
 }
@@ -83,7 +101,9 @@ ProcessResult runCommand(const std::vector<std::string>& command, const ProcessR
   words.insert(words.end(), request.arguments.begin(), request.arguments.end());
 
   ChildPipes pipes;
-  if (request.standardInput && !request.closeStandardInput) pipes.input = detail::makePipe();
+  if ((request.standardInput || request.prompt) && !request.closeStandardInput) {
+    pipes.input = detail::makePipe();
+  }
   if (!request.closeStandardOutput && !request.discardStandardOutput) {
     pipes.output = detail::makePipe();
   }
@@ -101,7 +121,7 @@ ProcessResult runCommand(const std::vector<std::string>& command, const ProcessR
 
   ProcessResult result;
   if (child > 0) {
-    exchange(pipes, request.standardInput.value_or(""), result, deadline);
+    exchange(pipes, request, result, deadline);
     const detail::ChildExit exit = detail::waitForChild(child, deadline);
     result.exitStatus = exit.exitStatus;
     result.termSignal = exit.termSignal;

@@ -1,7 +1,7 @@
 #pragma once
 
-// In-memory files and a recording progress sink for the tests of the probes
-// and the pass, with the faults a real disk can show.
+// In-memory files for the tests of the probes, the pass and the run, and for
+// the fuzz target, with the faults a real disk can show.
 
 #include <algorithm>
 #include <cstdint>
@@ -10,10 +10,8 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "convert/file_access.h"
-#include "convert/progress_sink.h"
 
 namespace quorle::testing {
 
@@ -66,54 +64,6 @@ class MemoryOutputFile final : public OutputFile {
   std::string bytes;
   std::size_t capacity = std::numeric_limits<std::size_t>::max();
   int writes = 0;
-};
-
-/// Records what the pass reports, and checks that begin and finish frame it.
-class RecordingProgress final : public ProgressSink {
- public:
-  struct Advance {
-    int percent;
-    std::uint64_t updates;
-    friend bool operator==(const Advance&, const Advance&) = default;
-  };
-
-  void begin() override {
-    ++begins;
-    wellFormed = wellFormed && begins == 1 && finishes == 0;
-  }
-  void advance(int percent, std::uint64_t updates) override {
-    wellFormed = wellFormed && begins == 1 && finishes == 0 && updates > 0 && percent >= 0 &&
-                 percent <= 100 && (advances.empty() || advances.back().percent <= percent);
-    advances.push_back({percent, updates});
-  }
-  void finish() override {
-    ++finishes;
-    wellFormed = wellFormed && begins == 1 && finishes == 1;
-  }
-
-  /// Every update on its own, as the console shows them one after another.
-  std::vector<int> updates() const {
-    std::vector<int> all;
-    for (const Advance& a : advances) all.insert(all.end(), a.updates, a.percent);
-    return all;
-  }
-  /// The updates with runs of one percent joined, whatever the batching.
-  std::vector<Advance> joined() const {
-    std::vector<Advance> runs;
-    for (const Advance& a : advances) {
-      if (!runs.empty() && runs.back().percent == a.percent) {
-        runs.back().updates += a.updates;
-      } else {
-        runs.push_back(a);
-      }
-    }
-    return runs;
-  }
-
-  int begins = 0;
-  int finishes = 0;
-  bool wellFormed = true;
-  std::vector<Advance> advances;
 };
 
 }  // namespace quorle::testing

@@ -1,6 +1,6 @@
 // The runners themselves, tried on ordinary shell commands, so that a fault
 // in them is not taken for a fault of the tool.
-#include "tests/support/tool_process.h"
+#include "testing/tool_process.h"
 
 #include <gtest/gtest.h>
 

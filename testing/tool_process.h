@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "testing/temp_dir.h"
 
 /// Runs the built quorle as a separate process, through pipes or under a
 /// pseudo-terminal, for end-to-end tests.
@@ -19,6 +22,12 @@ struct ProcessRequest {
   bool discardStandardOutput = false;
   /// The tool is killed after this many seconds (termSignal is then SIGKILL).
   int timeoutSeconds = 120;
+  /// Answering a question: standard input (a pipe, after any standardInput
+  /// bytes) stays open until standard output shows `prompt`; then
+  /// `atPrompt` runs (if set), `answer` is typed and standard input closes.
+  std::optional<std::string> prompt{};
+  std::string answer{};
+  std::function<void()> atPrompt{};
 };
 
 struct ProcessResult {
@@ -79,25 +88,5 @@ PtyResult runToolUnderPty(const PtyRequest& request);
 /// Like runToolUnderPty, for any command; the request's arguments follow it.
 PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyRequest& request);
 
-/// A fresh directory under the system's temporary directory, removed with
-/// everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const;
-  /// The path of `name` inside the directory.
-  std::string file(const std::string& name) const;
-  void write(const std::string& name, std::string_view bytes) const;
-  /// The whole content of the file, empty when it cannot be read.
-  std::string read(const std::string& name) const;
-  bool exists(const std::string& name) const;
-
- private:
-  std::string path_;
-};
 
 }  // namespace quorle::testing

@@ -8,8 +8,8 @@
 #include <csignal>
 #include <cstring>
 
-#include "tests/support/child_process.h"
-#include "tests/support/tool_process.h"
+#include "testing/child_process.h"
+#include "testing/tool_process.h"
 
 namespace quorle::testing {
 namespace {
