@@ -31,7 +31,7 @@ std::span<const SwitchRow> SwitchTable() { return kSwitchRows; }
 
 bool applySwitch(std::string_view argument, ConversionOptions& options) {
   const std::string compared = upperCasedAscii(argument.substr(0, kSwitchCompareLength));
-  for (const SwitchRow& row : kSwitchRows) {
+  for (const SwitchRow& row : SwitchTable()) {
     if (compared == row.spelling) {
       row.apply(options);
       return true;

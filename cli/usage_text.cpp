@@ -1,5 +1,7 @@
 #include "cli/usage_text.h"
 
+#include <algorithm>
+
 namespace quorle {
 
 const std::string_view kUsageText = R"(
@@ -28,9 +30,10 @@ Tarvex  v1.0
 void printUsage(ConsoleServices& console) {
   std::string_view rest = kUsageText;
   while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
+    // A last line without its line end is printed with one all the same.
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
     console.writeLine(rest.substr(0, end));
-    rest.remove_prefix(end + 1);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
   }
 }
 

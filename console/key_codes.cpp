@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "text/ascii_case.h"
+
 namespace quorle {
 namespace {
 
@@ -40,12 +42,8 @@ constexpr std::string_view kTopLetters = "qwertyuiop";    // 16-25
 constexpr std::string_view kMiddleLetters = "asdfghjkl";  // 30-38
 constexpr std::string_view kBottomLetters = "zxcvbnm";    // 44-50
 
-char lowerCase(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : byte;
-}
-
 std::uint8_t altKeyCode(char byte) {
-  const char letter = lowerCase(byte);
+  const char letter = toLowerAscii(byte);
   struct Row {
     std::string_view letters;
     std::uint8_t first;

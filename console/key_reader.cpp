@@ -1,5 +1,6 @@
 #include "console/key_reader.h"
 
+#include "console/control_sequences.h"
 #include "console/key_codes.h"
 #include "text/byte_names.h"
 
@@ -7,9 +8,6 @@ namespace quorle {
 namespace {
 
 char translated(char byte) { return byte == kDel ? kBackspace : byte; }
-
-// Bytes that may stand between ESC [ and the final byte of a sequence.
-bool isParameterOrIntermediate(char byte) { return byte >= 0x20 && byte <= 0x3F; }
 
 // No key sends a longer sequence; the rest of a longer one is left unread.
 constexpr std::size_t kMaxSequenceBytes = 16;

@@ -2,15 +2,11 @@
 
 #include <charconv>
 
+#include "console/control_sequences.h"
 #include "text/byte_names.h"
 
 namespace quorle {
 namespace {
-
-// A control sequence holds parameter bytes 0x30-0x3F and intermediate bytes
-// 0x20-0x2F, then one final byte 0x40-0x7E.
-bool isParameterOrIntermediate(unsigned char byte) { return byte >= 0x20 && byte <= 0x3F; }
-bool isFinal(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
 
 // Long enough for any honest reply; a longer one is garbage.
 constexpr std::size_t kMaxParameterBytes = 16;
@@ -28,7 +24,6 @@ std::optional<std::uint8_t> coordinate(std::string_view digits) {
 }  // namespace
 
 PositionReplyParser::Result PositionReplyParser::feed(char byte) {
-  const auto value = static_cast<unsigned char>(byte);
   if (byte == kEsc) {
     state_ = State::kAfterEscape;
     return Result::kNeedMore;
@@ -41,11 +36,11 @@ PositionReplyParser::Result PositionReplyParser::feed(char byte) {
       parameters_.clear();
       break;
     case State::kInSequence:
-      if (isFinal(value)) {
+      if (isFinalByte(byte)) {
         state_ = State::kScanning;
         return finishSequence(byte);
       }
-      if (!isParameterOrIntermediate(value) || parameters_.size() >= kMaxParameterBytes) {
+      if (!isParameterOrIntermediate(byte) || parameters_.size() >= kMaxParameterBytes) {
         state_ = State::kScanning;
       } else {
         parameters_ += byte;

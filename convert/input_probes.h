@@ -9,7 +9,8 @@ namespace quorle {
 
 /// True when the input ends in a SAUCE record: it is at least 128 bytes long
 /// and its last 128 bytes begin with "SAUCE" (upper case). A failure to read
-/// answers false.
+/// answers false on purpose: a record that cannot be read is not there, so
+/// --sauce refuses the file ("no SAUCE data") and nothing is cut from it.
 bool SauceProbe(InputFile& input);
 
 enum class CarriageReturnAnswer { absent, present, readError };
