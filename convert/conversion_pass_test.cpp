@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "convert/block_sizes.h"
-#include "testing/reference_pass.h"
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
+#include "testing/reference_pass.h"
 
 namespace quorle {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "convert/conversion_pass.h"
+#include "testing/fixtures.h"
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
-#include "testing/fixtures.h"
 #include "testing/temp_dir.h"
 
 namespace quorle {
@@ -88,8 +88,9 @@ TEST_F(PosixFiles, InputsWithoutSizeOrAccessAreRefused) {
 
 TEST_F(PosixFiles, InputWithoutWritePermissionIsRefused) {
   const std::string file = make("art.ans", "x");
-  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   if (::geteuid() != 0) {
     EXPECT_EQ(openInputFile(file), nullptr);

@@ -6,8 +6,8 @@
 
 namespace quorle::testing {
 
-/// A test double for the console: standard input and output both redirected: no terminal to set up, no key
-/// waiting (end of input), and everything written is kept for inspection.
+/// A test double for the console: standard input and output both redirected: no terminal to set up,
+/// no key waiting (end of input), and everything written is kept for inspection.
 class RedirectedTerminal final : public Terminal {
  public:
   bool outputIsTerminal() override { return false; }

@@ -88,5 +88,4 @@ PtyResult runToolUnderPty(const PtyRequest& request);
 /// Like runToolUnderPty, for any command; the request's arguments follow it.
 PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyRequest& request);
 
-
 }  // namespace quorle::testing

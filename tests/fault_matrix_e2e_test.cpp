@@ -20,8 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "testing/report_check.h"
 #include "testing/fixtures.h"
+#include "testing/report_check.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
@@ -160,14 +160,14 @@ TEST_P(InputShrinks, AfterTheProbesIsReportedUnlessTheCopyNeverReadsThere) {
   std::vector<std::string> arguments = {"in.ans", "out.ans"};
   arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
 
-  const ProcessResult result = runTool(
-      {.arguments = arguments,
-       .workingDirectory = dir.path(),
-       .prompt = "Overwrite? (y/n): \n",
-       .answer = "y",
-       .atPrompt = [&] {
-         ASSERT_EQ(truncate(dir.file("in.ans").c_str(), static_cast<off_t>(c.shrunkTo)), 0);
-       }});
+  const ProcessResult result =
+      runTool({.arguments = arguments,
+               .workingDirectory = dir.path(),
+               .prompt = "Overwrite? (y/n): \n",
+               .answer = "y",
+               .atPrompt = [&] {
+                 ASSERT_EQ(truncate(dir.file("in.ans").c_str(), static_cast<off_t>(c.shrunkTo)), 0);
+               }});
 
   ASSERT_NE(result.standardOutput.find("Overwrite? (y/n): \n"), std::string::npos)
       << result.standardOutput;

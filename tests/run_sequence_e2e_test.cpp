@@ -8,8 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "testing/report_check.h"
 #include "testing/fixtures.h"
+#include "testing/report_check.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
