@@ -10,6 +10,11 @@
 namespace quorle {
 namespace {
 
+// Offsets and inode numbers must hold every file's, also on 32-bit machines
+// (the build asks for 64-bit file offsets).
+static_assert(sizeof(off_t) == 8, "64-bit file offsets are needed: build with _FILE_OFFSET_BITS=64");
+static_assert(sizeof(ino_t) == 8, "64-bit inode numbers are needed: build with _FILE_OFFSET_BITS=64");
+
 /// Owns one open file descriptor and closes it once.
 class FileDescriptor {
  public:

@@ -93,7 +93,7 @@ void collect(const PtyRequest& request, Terminal& terminal, PtyResult& result, p
 }  // namespace
 
 PtyResult runToolUnderPty(const PtyRequest& request) {
-  return runCommandUnderPty({toolPath()}, request);
+  return runCommandUnderPty(toolCommand(), request);
 }
 
 PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyRequest& request) {

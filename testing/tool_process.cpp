@@ -3,8 +3,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <string_view>
 
 #include "testing/child_process.h"
 
@@ -90,7 +92,25 @@ void exchange(ChildPipes& pipes, const ProcessRequest& request, ProcessResult& r
 
 std::string toolPath() { return QUORLE_BINARY; }
 
-ProcessResult runTool(const ProcessRequest& request) { return runCommand({toolPath()}, request); }
+std::vector<std::string> emulatorCommand() {
+  // The emulator and its options, separated by spaces.
+  std::vector<std::string> words;
+  std::string_view list = QUORLE_EMULATOR;
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find(' '), list.size());
+    if (end > 0) words.emplace_back(list.substr(0, end));
+    list.remove_prefix(std::min(end + 1, list.size()));
+  }
+  return words;
+}
+
+std::vector<std::string> toolCommand() {
+  std::vector<std::string> command = emulatorCommand();
+  command.push_back(toolPath());
+  return command;
+}
+
+ProcessResult runTool(const ProcessRequest& request) { return runCommand(toolCommand(), request); }
 
 ProcessResult runCommand(const std::vector<std::string>& command, const ProcessRequest& request) {
   detail::keepStandardDescriptorsTaken();

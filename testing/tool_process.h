@@ -43,6 +43,14 @@ ProcessResult runTool(const ProcessRequest& request);
 /// The path of the built quorle, from the compile definition QUORLE_BINARY.
 std::string toolPath();
 
+/// The command that starts the built quorle: its path, behind the emulator
+/// when the tool is built for another machine (QUORLE_EMULATOR).
+std::vector<std::string> toolCommand();
+
+/// The emulator that runs the built programs, with its options; empty on
+/// the machine they are built for.
+std::vector<std::string> emulatorCommand();
+
 /// Like runTool, for any command (the first word is looked up in PATH);
 /// the request's prefix is put in front of it as well.
 ProcessResult runCommand(const std::vector<std::string>& command, const ProcessRequest& request);

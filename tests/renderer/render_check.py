@@ -165,7 +165,7 @@ def first_difference(a, b):
 
 class Checker:
     def __init__(self, tool, work):
-        self.tool = tool
+        self.tool = tool  # the command that starts quorle, as a list
         self.work = work
         self.failures = 0
         self.checked = 0
@@ -187,7 +187,7 @@ class Checker:
     def convert(self, copy, switch):
         """Runs quorle with no terminal and no answer at hand; returns status, stdout, output path."""
         output = os.path.join(self.work, "out", os.path.basename(copy))
-        done = subprocess.run([self.tool, copy, output, switch], stdin=subprocess.DEVNULL,
+        done = subprocess.run(self.tool + [copy, output, switch], stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         if done.stderr:
             print(done.stderr.decode(errors="replace"), end="", file=sys.stderr)
@@ -347,6 +347,9 @@ def corpus_files(corpus):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tool", required=True, help="the quorle binary")
+    parser.add_argument("--emulator", action="append", default=[],
+                        help="a word of the command that runs the tool when it is built for "
+                             "another machine (repeated: the emulator, then its options)")
     parser.add_argument("--example", required=True, help="the repository's example screen")
     parser.add_argument("--corpus", required=True, help="the shared art corpus folder")
     parser.add_argument("--work", required=True, help="scratch folder, emptied first")
@@ -365,7 +368,7 @@ def main():
     else:
         files = [arguments.example]
 
-    checker = Checker(os.path.abspath(arguments.tool), arguments.work)
+    checker = Checker(arguments.emulator + [os.path.abspath(arguments.tool)], arguments.work)
     check = check_lf if arguments.case.endswith("-lf") else check_sauce
     for source in files:
         check(checker, source)
