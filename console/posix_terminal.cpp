@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "io/write_all.h"
+
 namespace quorle {
 namespace {
 
@@ -93,13 +95,7 @@ std::int64_t PosixTerminal::readInput(char* buffer, std::size_t size) {
   }
 }
 
-void PosixTerminal::writeOutput(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(kOutput, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+// The console has nowhere to report a failed write: it is dropped.
+void PosixTerminal::writeOutput(std::string_view bytes) { writeAll(kOutput, bytes); }
 
 }  // namespace quorle
