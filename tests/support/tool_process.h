@@ -17,6 +17,10 @@ struct ProcessRequest {
   bool closeStandardInput = false, closeStandardOutput = false, closeStandardError = false;
   /// Standard output goes to /dev/null instead of being kept (large outputs).
   bool discardStandardOutput = false;
+  /// Standard output is a pipe set to non-blocking on the tool's side (as a
+  /// parent may leave it), read by a slow reader: nothing for 200 ms, then
+  /// at most 4 KiB at a time with a pause of 1 ms in between.
+  bool slowNonBlockingStandardOutput = false;
   /// The tool is killed after this many seconds (termSignal is then SIGKILL).
   int timeoutSeconds = 120;
 };
