@@ -27,11 +27,11 @@ bool writeAll(int descriptor, std::span<const char> bytes) {
     const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
     if (written > 0) {
       bytes = bytes.subspan(static_cast<std::size_t>(written));
-    } else if (written == 0) {
-      return false;
-    } else if (errno != EINTR && !(wouldBlock(errno) && waitUntilWritable(descriptor))) {
-      return false;
+      continue;
     }
+    const bool retry =
+        written < 0 && (errno == EINTR || (wouldBlock(errno) && waitUntilWritable(descriptor)));
+    if (!retry) return false;
   }
   return true;
 }

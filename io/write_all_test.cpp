@@ -63,7 +63,7 @@ TEST(WriteAll, WaitsOnAFullNonBlockingPipeUntilEveryByteIsTaken) {
   std::thread reader([&received, end = std::move(pipe.reader)]() mutable {
     received = readSlowly(std::move(end));
   });
-  const std::string sent = numberedBytes(512 * 1024);  // eight times a pipe's buffer
+  const std::string sent = numberedBytes(std::size_t{512} * 1024);  // eight times a pipe's buffer
 
   const bool written = writeAll(pipe.writer.get(), sent);
   { FileDescriptor closed(std::move(pipe.writer)); }  // the reader sees the end
