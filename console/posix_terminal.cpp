@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "console/terminal_signals.h"
 #include "io/write_all.h"
 
 namespace quorle {
@@ -61,19 +62,28 @@ std::optional<WindowSize> PosixTerminal::windowSize() {
   return WindowSize{size.ws_col, size.ws_row};
 }
 
+// While the raw settings are in effect, a signal that ends or stops the
+// process puts the saved ones back first.
 bool PosixTerminal::enterRawMode() {
   if (saved_->changed) return true;
   if (tcgetattr(kOutput, &saved_->settings) != 0) return false;
   const termios raw = rawSettings(saved_->settings);
+  const HeldTerminalSignals held;
   saved_->changed = tcsetattr(kOutput, TCSANOW, &raw) == 0;
+  if (saved_->changed) installTerminalRestoringHandlers(kOutput, saved_->settings, raw);
   return saved_->changed;
 }
 
 void PosixTerminal::restoreMode() {
   if (!saved_->changed) return;
   saved_->changed = false;
-  // Wait until the output has gone out under the raw settings it was made for.
-  tcsetattr(kOutput, TCSADRAIN, &saved_->settings);
+  // Wait until the output has gone out under the raw settings it was made
+  // for; a signal may still end the run meanwhile.
+  while (tcdrain(kOutput) != 0 && errno == EINTR) {
+  }
+  const HeldTerminalSignals held;
+  tcsetattr(kOutput, TCSANOW, &saved_->settings);
+  removeTerminalRestoringHandlers();
 }
 
 bool PosixTerminal::waitForInput(int milliseconds) {
