@@ -23,7 +23,7 @@ std::string largeCrLfArt() {
   return art;
 }
 
-std::string withLfEnds(std::string art) {
+std::string withLfEnds(const std::string& art) {
   std::string converted;
   for (const char byte : art) {
     if (byte != '\r') converted += byte;

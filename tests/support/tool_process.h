@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,9 @@ ProcessResult runCommand(const std::vector<std::string>& command, const ProcessR
 struct PtyStep {
   std::string whenOutputContains{};
   std::string send{};
+  /// Done instead of typing `send`, with the terminal's master side: for
+  /// example a signal to its foreground process group (tcgetpgrp).
+  std::function<void(int master)> act{};
 };
 
 struct PtyRequest {
@@ -63,6 +67,12 @@ struct PtyRequest {
   /// Standard output goes to a pipe (PtyResult::standardOutput) instead of
   /// the terminal; standard input stays the terminal.
   bool standardOutputToPipe = false;
+  /// The command runs as a shell runs a job: in its own process group, in
+  /// the foreground of the terminal, below a session leader that waits for
+  /// it and then ends the same way. Only then can a stop signal stop it: the
+  /// kernel discards stop signals to a session leader's own group, which no
+  /// process of the session could continue.
+  bool asForegroundJob = false;
 };
 
 struct PtyResult {
