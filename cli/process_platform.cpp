@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "io/write_all.h"
+
 namespace quorle {
 
 void reopenClosedStandardDescriptors() {
@@ -18,13 +20,6 @@ void reopenClosedStandardDescriptors() {
 
 void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
-void writeStandardError(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(STDERR_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+void writeStandardError(std::string_view bytes) { writeAll(STDERR_FILENO, bytes); }
 
 }  // namespace quorle

@@ -7,6 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "console/terminal_signals.h"
+#include "io/write_all.h"
+
 namespace quorle {
 namespace {
 
@@ -59,19 +62,28 @@ std::optional<WindowSize> PosixTerminal::windowSize() {
   return WindowSize{size.ws_col, size.ws_row};
 }
 
+// While the raw settings are in effect, a signal that ends or stops the
+// process puts the saved ones back first.
 bool PosixTerminal::enterRawMode() {
   if (saved_->changed) return true;
   if (tcgetattr(kOutput, &saved_->settings) != 0) return false;
   const termios raw = rawSettings(saved_->settings);
+  const HeldTerminalSignals held;
   saved_->changed = tcsetattr(kOutput, TCSANOW, &raw) == 0;
+  if (saved_->changed) installTerminalRestoringHandlers(kOutput, saved_->settings, raw);
   return saved_->changed;
 }
 
 void PosixTerminal::restoreMode() {
   if (!saved_->changed) return;
   saved_->changed = false;
-  // Wait until the output has gone out under the raw settings it was made for.
-  tcsetattr(kOutput, TCSADRAIN, &saved_->settings);
+  // Wait until the output has gone out under the raw settings it was made
+  // for; a signal may still end the run meanwhile.
+  while (tcdrain(kOutput) != 0 && errno == EINTR) {
+  }
+  const HeldTerminalSignals held;
+  tcsetattr(kOutput, TCSANOW, &saved_->settings);
+  removeTerminalRestoringHandlers();
 }
 
 bool PosixTerminal::waitForInput(int milliseconds) {
@@ -93,13 +105,7 @@ std::int64_t PosixTerminal::readInput(char* buffer, std::size_t size) {
   }
 }
 
-void PosixTerminal::writeOutput(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(kOutput, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+// The console has nowhere to report a failed write: it is dropped.
+void PosixTerminal::writeOutput(std::string_view bytes) { writeAll(kOutput, bytes); }
 
 }  // namespace quorle

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "io/file_descriptor.h"
+#include "io/write_all.h"
+
 namespace quorle {
 namespace {
 
@@ -14,24 +17,6 @@ namespace {
 // (the build asks for 64-bit file offsets).
 static_assert(sizeof(off_t) == 8, "64-bit file offsets are needed: build with _FILE_OFFSET_BITS=64");
 static_assert(sizeof(ino_t) == 8, "64-bit inode numbers are needed: build with _FILE_OFFSET_BITS=64");
-
-/// Owns one open file descriptor and closes it once.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int fd;
@@ -83,17 +68,8 @@ class PosixOutputFile final : public OutputFile {
  public:
   explicit PosixOutputFile(FileDescriptor fd) : fd_(std::move(fd)) {}
 
-  /// Takes short writes and interruptions in turn; a write that takes
-  /// nothing (a full disk, for example) or fails ends it with false.
-  bool write(std::span<const char> bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return false;
-      bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return true;
-  }
+  /// False when the bytes could not all be written (a full disk, for example).
+  bool write(std::span<const char> bytes) override { return writeAll(fd_.get(), bytes); }
 
  private:
   FileDescriptor fd_;

@@ -2,9 +2,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -43,6 +46,32 @@ void arrangeChild(const PtyRequest& request, const Terminal& terminal) {
   dup2(request.separateStandardError ? terminal.error.writeEnd : terminal.slave, STDERR_FILENO);
 }
 
+// In the session leader: runs the command as its foreground job, waits for
+// it and ends as it ended. Neither dumps core (SIGQUIT).
+[[noreturn]] void runAsForegroundJob(const std::vector<std::string>& command,
+                                     const std::string& directory, int terminal) {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    std::signal(SIGTTOU, SIG_IGN);  // a group not yet in the foreground may then take it
+    tcsetpgrp(terminal, getpid());
+    std::signal(SIGTTOU, SIG_DFL);
+    detail::executeInChild(command, directory);
+  }
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFSIGNALED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  std::signal(WTERMSIG(status), SIG_DFL);
+  raise(WTERMSIG(status));
+  _exit(127);
+}
+
 // Types the sends of every step whose text has now appeared.
 void playScript(const PtyRequest& request, int master, PtyResult& result, std::size_t& searchFrom) {
   while (result.stepsDone < request.script.size()) {
@@ -50,7 +79,11 @@ void playScript(const PtyRequest& request, int master, PtyResult& result, std::s
     const std::size_t found = result.output.find(step.whenOutputContains, searchFrom);
     if (found == std::string::npos) return;
     searchFrom = found + step.whenOutputContains.size();
-    detail::writeAll(master, step.send);
+    if (step.act) {
+      step.act(master);
+    } else {
+      detail::writeAll(master, step.send);
+    }
     ++result.stepsDone;
   }
 }
@@ -118,6 +151,9 @@ PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyR
   const pid_t child = fork();
   if (child == 0) {
     arrangeChild(request, terminal);
+    if (request.asForegroundJob) {
+      runAsForegroundJob(words, request.workingDirectory, terminal.slave);
+    }
     detail::executeInChild(words, request.workingDirectory);
   }
   detail::closeDescriptor(terminal.slave);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <string_view>
+#include <thread>
 
 #include "testing/child_process.h"
 
@@ -42,14 +43,32 @@ void arrangeStandardDescriptors(const ProcessRequest& request, const ChildPipes&
   }
 }
 
+// One read of at most 4 KiB, then a pause: a reader slower than the tool.
+// False once the descriptor reached its end or failed.
+bool readSlowly(int descriptor, std::string& sink) {
+  char buffer[4096];
+  const ssize_t count = read(descriptor, buffer, sizeof buffer);
+  if (count > 0) sink.append(buffer, static_cast<std::size_t>(count));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return count > 0 || (count < 0 && (errno == EAGAIN || errno == EINTR));
+}
+
+bool readOutput(const ProcessRequest& request, int descriptor, std::string& sink) {
+  return request.slowNonBlockingStandardOutput ? readSlowly(descriptor, sink)
+                                               : detail::readAvailable(descriptor, sink);
+}
+
 // Feeds standard input and collects standard output and error until both
 // reach their end or the deadline passes. With a prompt, standard input
 // stays open until the prompt shows, and the answer follows it.
-void exchange(ChildPipes& pipes, const ProcessRequest& request, ProcessResult& result,
+void exchange(const ProcessRequest& request, ChildPipes& pipes, ProcessResult& result,
               Clock::time_point deadline) {
   std::string input = request.standardInput.value_or("");
   std::string_view unsent = input;
   bool awaitingPrompt = request.prompt.has_value();
+  if (request.slowNonBlockingStandardOutput) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
   for (const int descriptor : {pipes.input.writeEnd, pipes.output.readEnd, pipes.error.readEnd}) {
     if (descriptor >= 0) detail::setNonBlocking(descriptor);
   }
@@ -62,7 +81,7 @@ void exchange(ChildPipes& pipes, const ProcessRequest& request, ProcessResult& r
                          {pipes.error.readEnd, POLLIN, 0},
                          {unsent.empty() ? -1 : pipes.input.writeEnd, POLLOUT, 0}};
     if (poll(watched, 3, detail::millisecondsUntil(deadline)) == 0) return;
-    if (watched[0].revents && !detail::readAvailable(pipes.output.readEnd, result.standardOutput)) {
+    if (watched[0].revents && !readOutput(request, pipes.output.readEnd, result.standardOutput)) {
       detail::closeDescriptor(pipes.output.readEnd);
     }
     if (watched[1].revents && !detail::readAvailable(pipes.error.readEnd, result.standardError)) {
@@ -126,6 +145,7 @@ ProcessResult runCommand(const std::vector<std::string>& command, const ProcessR
   }
   if (!request.closeStandardOutput && !request.discardStandardOutput) {
     pipes.output = detail::makePipe();
+    if (request.slowNonBlockingStandardOutput) detail::setNonBlocking(pipes.output.writeEnd);
   }
   if (!request.closeStandardError) pipes.error = detail::makePipe();
 
@@ -141,7 +161,7 @@ ProcessResult runCommand(const std::vector<std::string>& command, const ProcessR
 
   ProcessResult result;
   if (child > 0) {
-    exchange(pipes, request, result, deadline);
+    exchange(request, pipes, result, deadline);
     const detail::ChildExit exit = detail::waitForChild(child, deadline);
     result.exitStatus = exit.exitStatus;
     result.termSignal = exit.termSignal;

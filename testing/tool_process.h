@@ -20,6 +20,10 @@ struct ProcessRequest {
   bool closeStandardInput = false, closeStandardOutput = false, closeStandardError = false;
   /// Standard output goes to /dev/null instead of being kept (large outputs).
   bool discardStandardOutput = false;
+  /// Standard output is a pipe set to non-blocking on the tool's side (as a
+  /// parent may leave it), read by a slow reader: nothing for 200 ms, then
+  /// at most 4 KiB at a time with a pause of 1 ms in between.
+  bool slowNonBlockingStandardOutput = false;
   /// The tool is killed after this many seconds (termSignal is then SIGKILL).
   int timeoutSeconds = 120;
   /// Answering a question: standard input (a pipe, after any standardInput
@@ -61,6 +65,9 @@ ProcessResult runCommand(const std::vector<std::string>& command, const ProcessR
 struct PtyStep {
   std::string whenOutputContains{};
   std::string send{};
+  /// Done instead of typing `send`, with the terminal's master side: for
+  /// example a signal to its foreground process group (tcgetpgrp).
+  std::function<void(int master)> act{};
 };
 
 struct PtyRequest {
@@ -76,6 +83,12 @@ struct PtyRequest {
   /// Standard output goes to a pipe (PtyResult::standardOutput) instead of
   /// the terminal; standard input stays the terminal.
   bool standardOutputToPipe = false;
+  /// The command runs as a shell runs a job: in its own process group, in
+  /// the foreground of the terminal, below a session leader that waits for
+  /// it and then ends the same way. Only then can a stop signal stop it: the
+  /// kernel discards stop signals to a session leader's own group, which no
+  /// process of the session could continue.
+  bool asForegroundJob = false;
 };
 
 struct PtyResult {

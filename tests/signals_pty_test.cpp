@@ -1,0 +1,163 @@
+// A run in raw mode that a signal from another process ends or stops: the
+// terminal gets its settings back, and the process still ends (or stops) by
+// that signal, as a shell and its user expect.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "testing/tool_process.h"
+
+namespace quorle::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// The cursor sits in column 1 of row 5 when the tool starts.
+const PtyStep kCursorReply{"\x1b[6n", "\x1b[5;1R"};
+
+bool sameSettings(const termios& before, const termios& after) {
+  return before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
+         before.c_cflag == after.c_cflag && before.c_lflag == after.c_lflag &&
+         std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
+}
+
+/// The settings a new pseudo-terminal starts with, as the runner's does.
+termios newTerminalSettings() {
+  int master = -1;
+  int slave = -1;
+  termios settings{};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) tcgetattr(slave, &settings);
+  close(master);
+  close(slave);
+  return settings;
+}
+
+termios settingsOf(int master) {
+  termios settings{};
+  tcgetattr(master, &settings);
+  return settings;
+}
+
+bool isRaw(const termios& settings) { return (settings.c_lflag & (ICANON | ECHO)) == 0; }
+
+/// The process's state letter from /proc ('T' when stopped); '?' when gone.
+char processState(pid_t process) {
+  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+  const std::string line((std::istreambuf_iterator<char>(stat)), {});
+  const std::size_t nameEnd = line.rfind(')');
+  return nameEnd == std::string::npos || nameEnd + 2 >= line.size() ? '?' : line[nameEnd + 2];
+}
+
+/// True once `holds` is true, false when five seconds pass first.
+bool waitUntil(const std::function<bool()>& holds) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  while (!holds()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+/// A step that signals the terminal's foreground job (the tool) once the
+/// progress line shows, while the conversion is still running.
+PtyStep signalDuringProgress(std::function<void(int master)> act) {
+  return {.whenOutputContains = "Progress: ", .act = std::move(act)};
+}
+
+/// A 4 MB input with CR LF line ends, converted with -lf, written once for
+/// all the cases. On a terminal the progress field is rewritten for every
+/// input byte, some 33 MB in all, and the tool gets no further than the
+/// terminal's buffer ahead of the runner, which signals it as soon as it
+/// reads the progress line: the signal always lands in the middle.
+class SignalDuringConversion : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::string line = "\x1b[1;31mline of the art, drawn with blocks \xdb\xdb\xb2\xb1\xb0";
+    std::string art;
+    std::string converted;
+    for (int count = 0; count < 4 * 1024 * 1024 / static_cast<int>(line.size() + 2); ++count) {
+      art += line + "\r\n";
+      converted += line + "\n";
+    }
+    dir_ = new TempDir;
+    dir_->write("in.ans", art);
+    converted_ = new std::string(std::move(converted));
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    delete converted_;
+  }
+
+  static PtyResult convert(const std::string& output, const PtyStep& signalStep,
+                           const std::vector<std::string>& command = {toolPath()}) {
+    return runCommandUnderPty(command, {.arguments = {"in.ans", output, "-lf"},
+                                        .script = {kCursorReply, signalStep},
+                                        .workingDirectory = dir_->path(),
+                                        .timeoutSeconds = 60,
+                                        .asForegroundJob = true});
+  }
+
+  static TempDir* dir_;
+  static std::string* converted_;
+};
+
+TempDir* SignalDuringConversion::dir_ = nullptr;
+std::string* SignalDuringConversion::converted_ = nullptr;
+
+TEST_F(SignalDuringConversion, EndingSignalRestoresTheTerminalAndStillEndsTheRun) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    const std::string name = strsignal(signal);
+    const PtyResult result =
+        convert("out-" + std::to_string(signal) + ".ans",
+                signalDuringProgress([signal](int master) { kill(-tcgetpgrp(master), signal); }));
+    EXPECT_EQ(result.stepsDone, 2u) << name;
+    EXPECT_EQ(result.termSignal, signal) << name;
+    EXPECT_EQ(result.exitStatus, -1) << name;
+    EXPECT_TRUE(result.settingsRestored) << name;
+  }
+}
+
+TEST_F(SignalDuringConversion, IgnoredHangupStaysIgnored) {
+  // As under nohup: the run goes on to its end.
+  const PtyResult result = convert(
+      "out-nohup.ans", signalDuringProgress([](int master) { kill(-tcgetpgrp(master), SIGHUP); }),
+      {"sh", "-c", R"(trap '' HUP; exec "$0" "$@")", toolPath()});
+  EXPECT_EQ(result.stepsDone, 2u);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.settingsRestored);
+  EXPECT_TRUE(dir_->read("out-nohup.ans") == *converted_) << "the output file differs";
+}
+
+TEST_F(SignalDuringConversion, StopRestoresTheTerminalAndContinueMakesItRawAgain) {
+  const termios before = newTerminalSettings();
+  bool stopped = false;
+  bool restoredWhileStopped = false;
+  bool rawAgain = false;
+  const PtyResult result =
+      convert("out-stop.ans", signalDuringProgress([&](int master) {
+                const pid_t job = tcgetpgrp(master);
+                kill(-job, SIGTSTP);
+                stopped = waitUntil([job] { return processState(job) == 'T'; });
+                restoredWhileStopped = sameSettings(before, settingsOf(master));
+                kill(-job, SIGCONT);
+                rawAgain = waitUntil([master] { return isRaw(settingsOf(master)); });
+              }));
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(restoredWhileStopped);
+  EXPECT_TRUE(rawAgain);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.settingsRestored);
+  EXPECT_TRUE(dir_->read("out-stop.ans") == *converted_) << "the output file differs";
+}
+
+}  // namespace
+}  // namespace quorle::testing
