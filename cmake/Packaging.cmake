@@ -95,7 +95,8 @@ if(QUORLE_BUILD_TESTS)
               $<TARGET_OBJECTS:quorle> $<TARGET_FILE:quorle_cli> $<TARGET_FILE:quorle_console>
               $<TARGET_FILE:quorle_convert> $<TARGET_FILE:quorle_text>
       COMMAND_EXPAND_LISTS)
-    # Info and pedantic tags lintian may still give, each for its reason:
+    # Info and pedantic tags lintian may still give, one per line with its
+    # reason. None today: the package gives no tag at all.
     set(QUORLE_LINTIAN_ACCEPTED_TAGS)
     add_test(NAME packaging.lintian
       COMMAND ${PROJECT_SOURCE_DIR}/packaging/check_package.sh ${CMAKE_CPACK_COMMAND}
