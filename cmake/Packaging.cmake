@@ -4,15 +4,25 @@
 #   bin/quorle                                      (rule in cli/CMakeLists.txt)
 #   share/man/man1/quorle.1.gz                      the manual page, gzipped as Debian does
 #   share/bash-completion/completions/quorle        loaded by bash-completion on demand
+#   share/zsh/vendor-completions/_quorle            where Debian's zsh looks
+#   share/fish/vendor_completions.d/quorle.fish     where Debian's fish looks
+#   share/doc/quorle/changelog.gz                   Debian changelog of a native package
+#   share/doc/quorle/copyright                      machine-readable copyright (DEP-5)
 # `cpack -G DEB` in the build folder packs the same tree below /usr.
 
 include(GNUInstallDirs)
 
 set(QUORLE_MAN_PAGE ${PROJECT_SOURCE_DIR}/docs/quorle.1)
 set(QUORLE_BASH_COMPLETION ${PROJECT_SOURCE_DIR}/docs/bash-completion/quorle)
+set(QUORLE_ZSH_COMPLETION ${PROJECT_SOURCE_DIR}/docs/zsh-completion/_quorle)
+set(QUORLE_FISH_COMPLETION ${PROJECT_SOURCE_DIR}/docs/fish-completion/quorle.fish)
+set(QUORLE_DEBIAN_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/changelog)
+set(QUORLE_COPYRIGHT ${PROJECT_SOURCE_DIR}/packaging/copyright)
+set(QUORLE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quorle)
 
-# Manual page. -n leaves name and time stamp out of the gzip header, so the
-# same page always gives the same bytes (reproducible packages).
+# Manual page and changelog, gzipped as Debian wants them. -n leaves name and
+# time stamp out of the gzip header, so the same text always gives the same
+# bytes (reproducible packages).
 find_program(QUORLE_GZIP gzip)
 if(QUORLE_GZIP)
   set(man_page_gz ${CMAKE_CURRENT_BINARY_DIR}/quorle.1.gz)
@@ -20,17 +30,39 @@ if(QUORLE_GZIP)
     COMMAND ${QUORLE_GZIP} -9n -c ${QUORLE_MAN_PAGE} > ${man_page_gz}
     DEPENDS ${QUORLE_MAN_PAGE}
     COMMENT "Compressing the manual page quorle.1")
-  add_custom_target(quorle_man_page ALL DEPENDS ${man_page_gz})
+  set(changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${changelog_gz}
+    COMMAND ${QUORLE_GZIP} -9n -c ${QUORLE_DEBIAN_CHANGELOG} > ${changelog_gz}
+    DEPENDS ${QUORLE_DEBIAN_CHANGELOG}
+    COMMENT "Compressing the Debian changelog")
+  add_custom_target(quorle_man_page ALL DEPENDS ${man_page_gz} ${changelog_gz})
   install(FILES ${man_page_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${changelog_gz} DESTINATION ${QUORLE_DOC_DIR})
 else()
-  message(STATUS "gzip not found: the manual page is installed uncompressed")
+  message(STATUS "gzip not found: the manual page and changelog are installed uncompressed")
   install(FILES ${QUORLE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${QUORLE_DEBIAN_CHANGELOG} DESTINATION ${QUORLE_DOC_DIR})
 endif()
+install(FILES ${QUORLE_COPYRIGHT} DESTINATION ${QUORLE_DOC_DIR})
 
 install(FILES ${QUORLE_BASH_COMPLETION}
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${QUORLE_ZSH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${QUORLE_FISH_COMPLETION}
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
-# Checks of the installed extras. Both skip (77) when their tool is missing.
+# A stripped install (cpack, `cmake --install --strip`) also drops the
+# compiler's .comment and .note sections, as Debian's dh_strip does. This
+# rule comes after the tool's own (cli/), so it finds the tool installed.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quorle\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+
+# Checks of the installed extras and the package. Each skips (77) when its
+# tool is missing.
 if(QUORLE_BUILD_TESTS)
   add_test(NAME packaging.man_page_lint
     COMMAND sh -c "command -v groff >/dev/null || exit 77
@@ -41,8 +73,38 @@ if(QUORLE_BUILD_TESTS)
     COMMAND sh -c "command -v bash >/dev/null || exit 77; exec bash \"$@\""
             sh ${PROJECT_SOURCE_DIR}/docs/bash-completion/completion_test.sh
             ${QUORLE_BASH_COMPLETION})
+  add_test(NAME packaging.zsh_completion
+    COMMAND sh -c "command -v zsh >/dev/null || exit 77; exec zsh -f \"$@\""
+            sh ${PROJECT_SOURCE_DIR}/docs/zsh-completion/completion_test.zsh
+            ${QUORLE_ZSH_COMPLETION})
+  add_test(NAME packaging.fish_completion
+    COMMAND sh -c "command -v fish >/dev/null || exit 77; exec fish --no-config \"$@\""
+            sh ${PROJECT_SOURCE_DIR}/docs/fish-completion/completion_test.fish
+            ${QUORLE_FISH_COMPLETION})
   set_tests_properties(packaging.man_page_lint packaging.bash_completion
-    PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging)
+    packaging.zsh_completion packaging.fish_completion
+    PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 120)
+  # fish keeps its history and universal variables below HOME and XDG_*.
+  set_tests_properties(packaging.fish_completion PROPERTIES
+    ENVIRONMENT "HOME=${CMAKE_CURRENT_BINARY_DIR}/fish-home;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/fish-home;XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/fish-home")
+
+  # The package and the tool as released: only a hardened build is checked.
+  if(QUORLE_HARDENING)
+    add_test(NAME packaging.hardening
+      COMMAND ${PROJECT_SOURCE_DIR}/packaging/check_hardening.sh $<TARGET_FILE:quorle>
+              $<TARGET_OBJECTS:quorle> $<TARGET_FILE:quorle_cli> $<TARGET_FILE:quorle_console>
+              $<TARGET_FILE:quorle_convert> $<TARGET_FILE:quorle_text>
+      COMMAND_EXPAND_LISTS)
+    # Info and pedantic tags lintian may still give, one per line with its
+    # reason. None today: the package gives no tag at all.
+    set(QUORLE_LINTIAN_ACCEPTED_TAGS)
+    add_test(NAME packaging.lintian
+      COMMAND ${PROJECT_SOURCE_DIR}/packaging/check_package.sh ${CMAKE_CPACK_COMMAND}
+              ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/packaging-check
+              ${QUORLE_LINTIAN_ACCEPTED_TAGS})
+    set_tests_properties(packaging.hardening packaging.lintian
+      PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 300)
+  endif()
 endif()
 
 # Debian package.
@@ -62,12 +124,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-# The binary needs only the C and C++ runtime; dpkg-shlibdeps (package
-# dpkg-dev) works out their versions. Without it they are named by hand,
-# at the versions of the Debian release this project builds on.
+# The binary needs only the C library, and the C++ runtime unless that is
+# linked in (QUORLE_STATIC_CXX_RUNTIME); dpkg-shlibdeps (package dpkg-dev)
+# works out their versions. Without it they are named by hand, at the
+# versions dpkg-shlibdeps gives on the Debian release this project builds on.
 find_program(QUORLE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QUORLE_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+elseif(QUORLE_STATIC_CXX_RUNTIME)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36)")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 12)")
 endif()

@@ -46,6 +46,8 @@ run_checks() {
     check "$helpers" quorle in out --s -- --sauce
     check "$helpers" quorle in out -lf -c -- -cl -crlf
     check "$helpers" quorle in out -lf -2 -- -23 -24 -25
+    check "$helpers" quorle in out -lf -CL -24 - -- \
+        -po --cl --po -sauce --sauce -crlf -23 -25
     # Later words never complete as file names, even where one would match.
     check "$helpers" quorle in out ar --
 }
