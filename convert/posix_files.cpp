@@ -15,8 +15,10 @@ namespace {
 
 // Offsets and inode numbers must hold every file's, also on 32-bit machines
 // (the build asks for 64-bit file offsets).
-static_assert(sizeof(off_t) == 8, "64-bit file offsets are needed: build with _FILE_OFFSET_BITS=64");
-static_assert(sizeof(ino_t) == 8, "64-bit inode numbers are needed: build with _FILE_OFFSET_BITS=64");
+static_assert(sizeof(off_t) == 8,
+              "64-bit file offsets are needed: build with _FILE_OFFSET_BITS=64");
+static_assert(sizeof(ino_t) == 8,
+              "64-bit inode numbers are needed: build with _FILE_OFFSET_BITS=64");
 
 int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int fd;
