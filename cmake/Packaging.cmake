@@ -93,7 +93,7 @@ if(QUORLE_BUILD_TESTS)
     add_test(NAME packaging.hardening
       COMMAND ${PROJECT_SOURCE_DIR}/packaging/check_hardening.sh $<TARGET_FILE:quorle>
               $<TARGET_OBJECTS:quorle> $<TARGET_FILE:quorle_cli> $<TARGET_FILE:quorle_console>
-              $<TARGET_FILE:quorle_convert> $<TARGET_FILE:quorle_text>
+              $<TARGET_FILE:quorle_convert> $<TARGET_FILE:quorle_text> $<TARGET_FILE:quorle_io>
       COMMAND_EXPAND_LISTS)
     # Info and pedantic tags lintian may still give, one per line with its
     # reason. None today: the package gives no tag at all.
