@@ -22,20 +22,20 @@ struct Sse2Vector {
 
   static Bytes load(const char* from) {
     Bytes bytes;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       bytes.part[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * i));
     }
     return bytes;
   }
   static void store(char* to, const Bytes& bytes) {
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * i), bytes.part[i]);
     }
   }
   static std::uint64_t matches(const Bytes& bytes, char byte) {
     const __m128i wanted = _mm_set1_epi8(byte);
     std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
       const auto lanes =
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes.part[i], wanted)));
       mask |= std::uint64_t{lanes} << (16 * i);
