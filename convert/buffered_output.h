@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 
 #include "convert/file_access.h"
 
@@ -19,6 +20,15 @@ class BufferedOutput {
     if (used_ == capacity_) flush();
     buffer_[used_++] = byte;
   }
+  /// The free part of the buffer (flushed first when full, as put() does),
+  /// for a caller that writes into it directly and then counts what it wrote
+  /// with commit().
+  std::span<char> freeSpace() {
+    if (used_ == capacity_) flush();
+    return {buffer_.get() + used_, capacity_ - used_};
+  }
+  /// Counts `count` bytes written at the start of freeSpace() as gathered.
+  void commit(std::size_t count) { used_ += count; }
   /// Writes what is gathered; false once any write has failed.
   bool flush();
   bool failed() const { return failed_; }

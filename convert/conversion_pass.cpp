@@ -6,7 +6,9 @@
 
 #include "convert/block_sizes.h"
 #include "convert/buffered_output.h"
+#include "convert/conversion_pass_paths.h"
 #include "convert/input_window.h"
+#include "convert/line_end_kernels.h"
 #include "convert/progress_counter.h"
 #include "text/byte_names.h"
 
@@ -43,17 +45,35 @@ class ByteSearch {
   bool searched_ = false;
 };
 
-/// One run of the pass. The copy goes block by block; within a block, runs
-/// of ordinary bytes are copied whole between the CR and LF bytes that need
-/// attention, and every step advances the progress exactly as copying byte
-/// by byte would: one update per byte, one for a CR LF pair that becomes
-/// LF, none for a skipped pipe code or for the line end that reaches the
-/// line limit.
+/// The kernel that does the line-end work of `options`, or null where the
+/// pass copies run by run itself. With a line limit the copy ends within the
+/// first 25 lines, so counting them one by one costs nothing worth a kernel.
+LineEndKernel kernelFor(const ConversionOptions& options, const LineEndKernels& kernels) {
+  if (options.maxLines > 0) return nullptr;
+  if (options.lineEnding == LineEndingMode::lf) return kernels.toLf;
+  if (options.lineEnding == LineEndingMode::crlf) return kernels.toCrlf;
+  return nullptr;  // nothing to convert: each chunk is copied whole
+}
+
+/// The last input position whose percent equals that of `position`, by the
+/// rule of ProgressCounter: percent = position * 100 / size.
+std::int64_t lastPositionOfPercent(std::int64_t position, std::int64_t size) {
+  const std::int64_t percent = position * 100 / size;
+  if (percent >= 100) return kNowhere;
+  return ((percent + 1) * size + 99) / 100 - 1;
+}
+
+/// One run of the pass. The copy goes block by block; within a block, a
+/// line-end kernel copies whole vectors of bytes, or runs of ordinary bytes
+/// are copied whole between the CR and LF bytes that need attention, and
+/// every step advances the progress exactly as copying byte by byte would:
+/// one update per byte, one for a CR LF pair that becomes LF, none for a
+/// skipped pipe code or for the line end that reaches the line limit.
 class Pass {
  public:
   Pass(InputFile& input, OutputFile& output, const ConversionOptions& options,
        std::int64_t clearScreenOffset, std::int64_t noPauseOffset, ProgressSink& sink,
-       std::size_t blockSize)
+       std::size_t blockSize, const LineEndKernels& kernels)
       : options_(options),
         clearScreenOffset_(clearScreenOffset),
         noPauseOffset_(noPauseOffset),
@@ -61,7 +81,8 @@ class Pass {
         output_(output, blockSize),
         progress_(sink),
         crMatters_(options.lineEnding == LineEndingMode::lf),
-        lfMatters_(options.lineEnding == LineEndingMode::crlf || options.maxLines > 0) {}
+        lfMatters_(options.lineEnding == LineEndingMode::crlf || options.maxLines > 0),
+        kernel_(kernelFor(options, kernels)) {}
 
   IoOutcome run(std::int64_t size);
 
@@ -73,6 +94,7 @@ class Pass {
   void skipRemovedCodes();
   std::int64_t nextRemovedCodeAfter(std::int64_t position) const;
   Step copyChunk(std::int64_t chunkEnd);
+  const char* copyWithKernel(const char* cursor, const char* limit);
   Step finishCarriageReturn();
   void writeLineEnd();
   bool countLineEnd();
@@ -88,6 +110,8 @@ class Pass {
   ProgressCounter progress_;
   const bool crMatters_;
   const bool lfMatters_;
+  const LineEndKernel kernel_;
+  std::int64_t size_ = 0;
   std::int64_t position_ = 0;
   std::int64_t endOffset_ = 0;
   std::int64_t lineCount_ = 0;
@@ -95,6 +119,7 @@ class Pass {
 
 IoOutcome Pass::run(std::int64_t size) {
   writePrefix();
+  size_ = size;
   endOffset_ = options_.removeSauce ? size - static_cast<std::int64_t>(kSauceSize) : size;
   progress_.begin(size);
   IoOutcome outcome = copy();
@@ -159,6 +184,10 @@ Pass::Step Pass::copyChunk(std::int64_t chunkEnd) {
   ByteSearch carriageReturns(kCR, crMatters_, limit);
   ByteSearch lineFeeds(kLF, lfMatters_, limit);
   while (cursor < limit) {
+    if (kernel_ != nullptr) {
+      cursor = copyWithKernel(cursor, limit);
+      if (cursor == limit) break;
+    }
     const char* special = std::min(carriageReturns.nextFrom(cursor), lineFeeds.nextFrom(cursor));
     output_.append(cursor, static_cast<std::size_t>(special - cursor));
     progress_.addRange(positionOf(cursor) + 1, positionOf(special));
@@ -179,6 +208,28 @@ Pass::Step Pass::copyChunk(std::int64_t chunkEnd) {
   }
   position_ = positionOf(cursor);
   return Step::goOn;
+}
+
+/// Lets the kernel copy from `cursor` towards `limit` straight into the
+/// output buffer, in pieces that stay within one percent so that the updates
+/// of a piece are counted in one go. Returns where the kernel stopped: at
+/// `limit`, or at a byte the caller handles (a CR whose LF may lie beyond the
+/// piece, or a line end that does not fit into a tiny buffer).
+const char* Pass::copyWithKernel(const char* cursor, const char* limit) {
+  while (cursor < limit) {
+    const std::int64_t before = positionOf(cursor);
+    const std::int64_t stop = std::min(positionOf(limit), lastPositionOfPercent(before + 1, size_));
+    const std::span<char> room = output_.freeSpace();
+    const LineEndCopy done =
+        kernel_(cursor, static_cast<std::size_t>(stop - before), room.data(), room.size());
+    if (done.consumed == 0) break;
+    output_.commit(done.produced);
+    // -lf writes one byte per update (a CR LF pair is one); -crlf updates once per input byte.
+    const std::size_t updates = crMatters_ ? done.produced : done.consumed;
+    progress_.addRange(before + 1, before + static_cast<std::int64_t>(updates));
+    cursor += done.consumed;
+  }
+  return cursor;
 }
 
 /// The CR that ended the window has become LF; the next block tells whether
@@ -205,14 +256,23 @@ bool Pass::countLineEnd() {
 
 }  // namespace
 
+IoOutcome ConversionPassWithKernels(InputFile& input, OutputFile& output,
+                                    const ConversionOptions& options,
+                                    std::int64_t clearScreenOffset, std::int64_t noPauseOffset,
+                                    ProgressSink& progress, std::size_t blockSize,
+                                    const LineEndKernels& kernels) {
+  const std::optional<std::int64_t> size = input.size();
+  if (!size) return IoOutcome::readError;
+  Pass pass(input, output, options, clearScreenOffset, noPauseOffset, progress, blockSize, kernels);
+  return pass.run(*size);
+}
+
 IoOutcome ConversionPassInBlocks(InputFile& input, OutputFile& output,
                                  const ConversionOptions& options, std::int64_t clearScreenOffset,
                                  std::int64_t noPauseOffset, ProgressSink& progress,
                                  std::size_t blockSize) {
-  const std::optional<std::int64_t> size = input.size();
-  if (!size) return IoOutcome::readError;
-  Pass pass(input, output, options, clearScreenOffset, noPauseOffset, progress, blockSize);
-  return pass.run(*size);
+  return ConversionPassWithKernels(input, output, options, clearScreenOffset, noPauseOffset,
+                                   progress, blockSize, SelectedLineEndKernels());
 }
 
 IoOutcome ConversionPass(InputFile& input, OutputFile& output, const ConversionOptions& options,

@@ -1,7 +1,10 @@
 // The block-wise pass against the byte-at-a-time reference, over many random
 // small inputs made of the bytes that matter, every option combination, tiny
 // blocks and reads that deliver a few bytes at a time, so that CR LF pairs,
-// pipe codes and line limits fall on every kind of block boundary.
+// pipe codes and line limits fall on every kind of block boundary. Every
+// line-end path of the build that this machine runs takes the same rounds;
+// with the real block size and whole reads, runs of ordinary bytes long
+// enough for the vector steps come in as well.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +12,12 @@
 #include <string>
 
 #include "convert/block_sizes.h"
+#include "convert/conversion_pass_paths.h"
 #include "convert/input_probes.h"
-#include "testing/reference_pass.h"
+#include "convert/line_end_kernels.h"
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
+#include "testing/reference_pass.h"
 
 namespace quorle {
 namespace {
@@ -22,16 +27,22 @@ using testing::MemoryOutputFile;
 using testing::RecordingProgress;
 
 std::string randomInput(std::mt19937& random) {
-  static constexpr std::string_view kAlphabet = "\r\n\r\n|||CLPOclpox";
+  // Mostly bytes that matter; now and then long runs of ordinary ones.
+  static constexpr std::string_view kDense = "\r\n\r\n|||CLPOclpox";
+  static constexpr std::string_view kSparse =
+      "\r\nabcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz";
+  const std::string_view alphabet = std::bernoulli_distribution(0.25)(random) ? kSparse : kDense;
   static constexpr std::string_view kStarts[] = {"",       "|CL",   "|PO",  "|CL|PO",
                                                  "|PO|CL", "ab|cl", "|\r\n"};
-  std::uniform_int_distribution<int> lengthKind(0, 3);
-  const int kind = lengthKind(random);
-  const int maxLength = kind == 0 ? 8 : kind == 1 ? 40 : 300;
+  // Now and then an input long enough that one percent of it spans several
+  // vectors: the pass hands the kernels one percent at a time.
+  std::uniform_int_distribution<int> lengthKind(0, 99);
+  const int kind = lengthKind(random) % 50;
+  const int maxLength = kind == 0 ? 40000 : kind % 4 == 0 ? 8 : kind % 4 == 1 ? 40 : 300;
   std::string input(kStarts[std::uniform_int_distribution<std::size_t>(0, 6)(random)]);
   const int length = std::uniform_int_distribution<int>(0, maxLength)(random);
-  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-  for (int i = 0; i < length; ++i) input += kAlphabet[pick(random)];
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  for (int i = 0; i < length; ++i) input += alphabet[pick(random)];
   return input;
 }
 
@@ -50,7 +61,24 @@ ConversionOptions randomOptions(std::mt19937& random) {
   return options;
 }
 
-TEST(ConversionPassRandom, MatchesByteAtATimeCopy) {
+/// Tiny blocks with reads of a few bytes; blocks just over a vector step,
+/// so that the output buffer fills in the middle of the vector work; or the
+/// real block size. The last two read whole blocks.
+void randomBlocks(std::mt19937& random, MemoryInputFile& in, std::size_t& blockSize) {
+  const int kind = std::uniform_int_distribution<int>(0, 4)(random);
+  if (kind <= 2) {
+    in.maxChunk = std::uniform_int_distribution<std::size_t>(1, 40)(random);
+    blockSize = std::uniform_int_distribution<std::size_t>(1, 17)(random);
+  } else if (kind == 3) {
+    blockSize = std::uniform_int_distribution<std::size_t>(65, 200)(random);
+  } else {
+    blockSize = kBlockSize;
+  }
+}
+
+class ConversionPassRandom : public ::testing::TestWithParam<LineEndKernels> {};
+
+TEST_P(ConversionPassRandom, MatchesByteAtATimeCopy) {
   std::mt19937 random(20261215);
   for (int round = 0; round < 40000; ++round) {
     const std::string input = randomInput(random);
@@ -62,13 +90,13 @@ TEST(ConversionPassRandom, MatchesByteAtATimeCopy) {
       clearScreen = std::uniform_int_distribution<std::int64_t>(-1, 12)(random);
       noPause = std::uniform_int_distribution<std::int64_t>(-1, 12)(random);
     }
-    in.maxChunk = std::uniform_int_distribution<std::size_t>(1, 40)(random);
-    const std::size_t blockSize = std::uniform_int_distribution<std::size_t>(1, 17)(random);
+    std::size_t blockSize = 0;
+    randomBlocks(random, in, blockSize);
     MemoryOutputFile out;
     RecordingProgress progress;
 
-    const IoOutcome outcome =
-        ConversionPassInBlocks(in, out, options, clearScreen, noPause, progress, blockSize);
+    const IoOutcome outcome = ConversionPassWithKernels(in, out, options, clearScreen, noPause,
+                                                        progress, blockSize, GetParam());
 
     const testing::ReferenceCopy expected =
         testing::referencePass(input, options, clearScreen, noPause);
@@ -79,6 +107,13 @@ TEST(ConversionPassRandom, MatchesByteAtATimeCopy) {
     ASSERT_EQ(progress.finishes, 1);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLineEndPath, ConversionPassRandom,
+                         ::testing::ValuesIn(AvailableLineEndKernels().begin(),
+                                             AvailableLineEndKernels().end()),
+                         [](const ::testing::TestParamInfo<LineEndKernels>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace quorle
