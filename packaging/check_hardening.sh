@@ -14,8 +14,9 @@ shift
 
 hardening-check --nocfprotection "$tool" || exit 1
 
-[ "$(uname -m)" = x86_64 ] || exit 0
 command -v readelf >/dev/null || { echo "readelf not installed (binutils)"; exit 77; }
+# The tool's own machine, which is not this one in a cross build.
+readelf -h "$tool" | grep -q 'Machine:.*X86-64' || exit 0
 unmarked=$(readelf -n "$@" | awk '
     /^File: / { if (name != "" && !marked) print name; name = $2; marked = 0 }
     /Properties: x86 feature: IBT, SHSTK/ { marked = 1 }

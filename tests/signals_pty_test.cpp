@@ -98,7 +98,7 @@ class SignalDuringConversion : public ::testing::Test {
   }
 
   static PtyResult convert(const std::string& output, const PtyStep& signalStep,
-                           const std::vector<std::string>& command = {toolPath()}) {
+                           const std::vector<std::string>& command = toolCommand()) {
     return runCommandUnderPty(command, {.arguments = {"in.ans", output, "-lf"},
                                         .script = {kCursorReply, signalStep},
                                         .workingDirectory = dir_->path(),
@@ -128,9 +128,11 @@ TEST_F(SignalDuringConversion, EndingSignalRestoresTheTerminalAndStillEndsTheRun
 
 TEST_F(SignalDuringConversion, IgnoredHangupStaysIgnored) {
   // As under nohup: the run goes on to its end.
+  std::vector<std::string> command = {"sh", "-c", R"(trap '' HUP; exec "$0" "$@")"};
+  for (const std::string& word : toolCommand()) command.push_back(word);
   const PtyResult result = convert(
       "out-nohup.ans", signalDuringProgress([](int master) { kill(-tcgetpgrp(master), SIGHUP); }),
-      {"sh", "-c", R"(trap '' HUP; exec "$0" "$@")", toolPath()});
+      command);
   EXPECT_EQ(result.stepsDone, 2u);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.settingsRestored);
