@@ -130,9 +130,9 @@ TEST_F(SignalDuringConversion, IgnoredHangupStaysIgnored) {
   // As under nohup: the run goes on to its end.
   std::vector<std::string> command = {"sh", "-c", R"(trap '' HUP; exec "$0" "$@")"};
   for (const std::string& word : toolCommand()) command.push_back(word);
-  const PtyResult result = convert(
-      "out-nohup.ans", signalDuringProgress([](int master) { kill(-tcgetpgrp(master), SIGHUP); }),
-      command);
+  const PtyResult result =
+      convert("out-nohup.ans",
+              signalDuringProgress([](int master) { kill(-tcgetpgrp(master), SIGHUP); }), command);
   EXPECT_EQ(result.stepsDone, 2u);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.settingsRestored);
