@@ -8,7 +8,7 @@
 #   share/fish/vendor_completions.d/quorle.fish     where Debian's fish looks
 #   share/doc/quorle/changelog.gz                   Debian changelog of a native package
 #   share/doc/quorle/copyright                      machine-readable copyright (DEP-5)
-#   share/lintian/overrides/quorle                  only for a tool linked plain -static
+#   share/lintian/overrides/quorle                  only for a fully static tool
 # `cpack -G DEB` in the build folder packs the same tree below /usr.
 
 include(GNUInstallDirs)
@@ -144,16 +144,26 @@ endif()
 
 # A fully static tool needs nothing from the system: no Depends, and
 # dpkg-shlibdeps is not run (it finds nothing there, and cannot read a binary
-# built for another machine). Plain -static (where the target's C library
-# cannot make a static-pie program) draws lintian's statically-linked-binary,
-# overridden in the package with its reason.
-if(QUORLE_FULLY_STATIC AND NOT (QUORLE_HARDENING AND QUORLE_PIE_LINK_OPTION STREQUAL "-static-pie"))
-  set(lintian_overrides ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides)
-  file(WRITE ${lintian_overrides}
-    "# A release build for old and small systems, linked statically on purpose.\n"
-    "quorle: statically-linked-binary [usr/bin/quorle]\n")
-  install(FILES ${lintian_overrides} DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-    RENAME quorle)
+# built for another machine). lintian tags such a tool either way, and the
+# package overrides the tag with its reason (one comment line each):
+#   -static-pie  shared-library-lacks-prerequisites: lintian takes every
+#                position-independent program for a shared library, and a
+#                library that names no other is missing its prerequisites;
+#   -static      statically-linked-binary (where the target's C library
+#                cannot make a static-pie program).
+if(QUORLE_FULLY_STATIC)
+  if(QUORLE_HARDENING AND QUORLE_PIE_LINK_OPTION STREQUAL "-static-pie")
+    set(lintian_override
+      "# A static-pie program, not a shared library: it needs no library at all.\n"
+      "quorle: shared-library-lacks-prerequisites [usr/bin/quorle]\n")
+  else()
+    set(lintian_override
+      "# A release build for old and small systems, linked statically on purpose.\n"
+      "quorle: statically-linked-binary [usr/bin/quorle]\n")
+  endif()
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides ${lintian_override})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quorle)
 endif()
 
 # A dynamic binary needs only the C library, and the C++ runtime unless that
