@@ -11,7 +11,8 @@
 #
 # QUORLE_PIE_LINK_OPTION is how the tool is linked as a position-independent
 # executable; it defaults to -pie. gcc ignores -pie next to -static, so a
-# fully static build sets it to -static-pie (instead of adding -static)
+# fully static build sets it to -static-pie (instead of adding -static), or
+# to -static where the target cannot link that (cmake/StaticLink.cmake),
 # before this file is included.
 
 add_library(quorle_hardening INTERFACE)

@@ -8,6 +8,7 @@
 #   share/fish/vendor_completions.d/quorle.fish     where Debian's fish looks
 #   share/doc/quorle/changelog.gz                   Debian changelog of a native package
 #   share/doc/quorle/copyright                      machine-readable copyright (DEP-5)
+#   share/lintian/overrides/quorle                  only for a fully static tool
 # `cpack -G DEB` in the build folder packs the same tree below /usr.
 
 include(GNUInstallDirs)
@@ -132,12 +133,56 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-# The binary needs only the C library, and the C++ runtime unless that is
-# linked in (QUORLE_STATIC_CXX_RUNTIME); dpkg-shlibdeps (package dpkg-dev)
-# works out their versions. Without it they are named by hand, at the
-# versions dpkg-shlibdeps gives on the Debian release this project builds on.
+# The package is labelled with the Debian architecture of the machine the
+# compiler builds for, so a cross build is not labelled as the build machine.
+# Another compiler target keeps CPack's label (dpkg --print-architecture).
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+  OUTPUT_VARIABLE quorle_target_triple OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(quorle_debian_architectures
+  x86_64-linux-gnu amd64 i686-linux-gnu i386 i586-linux-gnu i386 i386-linux-gnu i386
+  aarch64-linux-gnu arm64 arm-linux-gnueabihf armhf arm-linux-gnueabi armel)
+list(FIND quorle_debian_architectures "${quorle_target_triple}" quorle_triple_index)
+if(quorle_triple_index GREATER_EQUAL 0)
+  math(EXPR quorle_triple_index "${quorle_triple_index} + 1")
+  list(GET quorle_debian_architectures ${quorle_triple_index} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+elseif(CMAKE_CROSSCOMPILING)
+  message(WARNING "No Debian architecture known for ${quorle_target_triple}: "
+    "the package would be labelled with the build machine's")
+endif()
+
+# A fully static tool needs nothing from the system: no Depends, and
+# dpkg-shlibdeps is not run (it finds nothing there, and cannot read a binary
+# built for another machine). lintian tags such a tool either way, and the
+# package overrides the tag with its reason (one comment line each):
+#   -static-pie  shared-library-lacks-prerequisites: lintian takes every
+#                position-independent program for a shared library, and a
+#                library that names no other is missing its prerequisites;
+#   -static      statically-linked-binary (where the target's C library
+#                cannot make a static-pie program).
+if(QUORLE_FULLY_STATIC)
+  if(QUORLE_HARDENING AND QUORLE_PIE_LINK_OPTION STREQUAL "-static-pie")
+    set(lintian_override
+      "# A static-pie program, not a shared library: it needs no library at all.\n"
+      "quorle: shared-library-lacks-prerequisites [usr/bin/quorle]\n")
+  else()
+    set(lintian_override
+      "# A release build for old and small systems, linked statically on purpose.\n"
+      "quorle: statically-linked-binary [usr/bin/quorle]\n")
+  endif()
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides ${lintian_override})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quorle)
+endif()
+
+# A dynamic binary needs only the C library, and the C++ runtime unless that
+# is linked in (QUORLE_STATIC_CXX_RUNTIME); dpkg-shlibdeps (package dpkg-dev)
+# works out their versions for a native build. Without it, or in a cross
+# build, they are named by hand, at the versions dpkg-shlibdeps gives on the
+# Debian release this project builds on.
 find_program(QUORLE_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(QUORLE_DPKG_SHLIBDEPS)
+if(QUORLE_FULLY_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+elseif(QUORLE_DPKG_SHLIBDEPS AND NOT CMAKE_CROSSCOMPILING)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 elseif(QUORLE_STATIC_CXX_RUNTIME)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36)")

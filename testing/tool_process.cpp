@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <string_view>
 #include <thread>
 
@@ -109,7 +110,12 @@ void exchange(const ProcessRequest& request, ChildPipes& pipes, ProcessResult& r
 
 }  // namespace
 
-std::string toolPath() { return QUORLE_BINARY; }
+std::string toolPath() {
+  // QUORLE_TEST_TOOL names another build of the tool to judge instead, for
+  // example the fully static release binary: the same tests, that binary.
+  const char* other = std::getenv("QUORLE_TEST_TOOL");
+  return other != nullptr && *other != '\0' ? std::string(other) : std::string(QUORLE_BINARY);
+}
 
 std::vector<std::string> emulatorCommand() {
   // The emulator and its options, separated by spaces.

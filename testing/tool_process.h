@@ -44,7 +44,9 @@ struct ProcessResult {
 /// path and the arguments after it, and waits for it to end.
 ProcessResult runTool(const ProcessRequest& request);
 
-/// The path of the built quorle, from the compile definition QUORLE_BINARY.
+/// The path of the tool the tests start: the environment variable
+/// QUORLE_TEST_TOOL when it is set and not empty, else the built quorle
+/// (the compile definition QUORLE_BINARY).
 std::string toolPath();
 
 /// The command that starts the built quorle: its path, behind the emulator
