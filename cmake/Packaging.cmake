@@ -99,18 +99,10 @@ if(QUORLE_BUILD_TESTS)
     # Info and pedantic tags lintian may still give, one per line with its
     # reason. None today: the package gives no tag at all.
     set(QUORLE_LINTIAN_ACCEPTED_TAGS)
-    if(CMAKE_CROSSCOMPILING)
-      # The packages of the other machines are made from static builds and
-      # checked by scripts/release.
-      add_test(NAME packaging.lintian
-        COMMAND sh -c "echo 'skipped: dpkg-shlibdeps cannot read a foreign binary \
-(scripts/release makes and checks the package of this machine)'; exit 77")
-    else()
-      add_test(NAME packaging.lintian
-        COMMAND ${PROJECT_SOURCE_DIR}/packaging/check_package.sh ${CMAKE_CPACK_COMMAND}
-                ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/packaging-check
-                ${QUORLE_LINTIAN_ACCEPTED_TAGS})
-    endif()
+    add_test(NAME packaging.lintian
+      COMMAND ${PROJECT_SOURCE_DIR}/packaging/check_package.sh ${CMAKE_CPACK_COMMAND}
+              ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/packaging-check
+              ${QUORLE_LINTIAN_ACCEPTED_TAGS})
     set_tests_properties(packaging.hardening packaging.lintian
       PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 300)
   endif()
