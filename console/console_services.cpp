@@ -26,10 +26,11 @@ ScreenGeometry terminalScreen(const std::optional<WindowSize>& size) {
   return screen;
 }
 
-// Repeated bytes go to the terminal in blocks of at most this size; runs
-// shorter than kDirectRepeatSize go through the buffer instead.
-constexpr std::size_t kRepeatBlockSize = std::size_t{256} * 1024;
-constexpr std::size_t kDirectRepeatSize = std::size_t{4} * 1024;
+// A long run of repeated bytes goes to the terminal as one block of whole
+// copies of at most this size, handed over as many times as it fits in the
+// run; the rest of the run, and a run shorter than the block, join the
+// buffer.
+constexpr std::size_t kRepeatBlockSize = std::size_t{4} * 1024;
 
 }  // namespace
 
@@ -145,21 +146,20 @@ bool ConsoleServices::runRecorded(const std::function<void()>& update, std::stri
 }
 
 // Sends `unit` `times` times, in order after what is buffered. A long run
-// goes to the terminal straight from prepared copies; a short one joins the
-// buffer.
+// goes to the terminal as one prepared block of copies, repeated; what is
+// left of it, less than a block, joins the buffer like a short run.
 void ConsoleServices::repeatUnit(const std::string& unit, std::uint64_t times) {
   if (unit.empty() || times == 0) return;
-  if (times * unit.size() < kDirectRepeatSize) {
-    buffer_ += repeated_.copiesOf(unit, times, kDirectRepeatSize);
-    drainIfFull();
-    return;
+  if (times * unit.size() >= kRepeatBlockSize) {
+    const std::string_view block = repeated_.copiesOf(unit, times, kRepeatBlockSize);
+    const std::size_t copiesPerBlock = block.size() / unit.size();
+    flush();
+    terminal_.writeOutputRepeated(block, times / copiesPerBlock);
+    times %= copiesPerBlock;
   }
-  flush();
-  while (times > 0) {
-    const std::string_view copies = repeated_.copiesOf(unit, times, kRepeatBlockSize);
-    terminal_.writeOutput(copies);
-    times -= copies.size() / unit.size();
-  }
+  if (times == 0) return;
+  buffer_ += repeated_.copiesOf(unit, times, kRepeatBlockSize);
+  drainIfFull();
 }
 
 }  // namespace quorle

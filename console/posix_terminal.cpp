@@ -108,4 +108,8 @@ std::int64_t PosixTerminal::readInput(char* buffer, std::size_t size) {
 // The console has nowhere to report a failed write: it is dropped.
 void PosixTerminal::writeOutput(std::string_view bytes) { writeAll(kOutput, bytes); }
 
+void PosixTerminal::writeOutputRepeated(std::string_view block, std::uint64_t times) {
+  writeRepeated(kOutput, block, times);
+}
+
 }  // namespace quorle

@@ -23,6 +23,7 @@ class PosixTerminal final : public Terminal {
   bool waitForInput(int milliseconds) override;
   std::int64_t readInput(char* buffer, std::size_t size) override;
   void writeOutput(std::string_view bytes) override;
+  void writeOutputRepeated(std::string_view block, std::uint64_t times) override;
 
  private:
   struct SavedSettings;  // keeps <termios.h> out of this header

@@ -35,6 +35,12 @@ class Terminal {
   virtual std::int64_t readInput(char* buffer, std::size_t size) = 0;
   /// Writes all bytes to standard output; failures are ignored.
   virtual void writeOutput(std::string_view bytes) = 0;
+  /// Writes `block` `times` times to standard output; failures are ignored.
+  /// A terminal that can hand the kernel one block many times at once
+  /// overrides this loop.
+  virtual void writeOutputRepeated(std::string_view block, std::uint64_t times) {
+    for (; times > 0; --times) writeOutput(block);
+  }
 };
 
 }  // namespace quorle

@@ -1,9 +1,13 @@
 #include "io/write_all.h"
 
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 
 namespace quorle {
 namespace {
@@ -20,6 +24,20 @@ bool waitUntilWritable(int descriptor) {
   }
 }
 
+/// After a write that took nothing: true when it is worth trying again (an
+/// interruption, or a non-blocking descriptor that has room again).
+bool mayRetry(int descriptor, ssize_t written) {
+  return written < 0 && (errno == EINTR || (wouldBlock(errno) && waitUntilWritable(descriptor)));
+}
+
+// The most entries one writev takes.
+constexpr std::size_t kBatchSize = IOV_MAX;
+
+iovec entryFor(std::span<const char> bytes) {
+  // writev only reads through iov_base, which is declared without const.
+  return {const_cast<char*>(bytes.data()), bytes.size()};
+}
+
 }  // namespace
 
 bool writeAll(int descriptor, std::span<const char> bytes) {
@@ -29,9 +47,30 @@ bool writeAll(int descriptor, std::span<const char> bytes) {
       bytes = bytes.subspan(static_cast<std::size_t>(written));
       continue;
     }
-    const bool retry =
-        written < 0 && (errno == EINTR || (wouldBlock(errno) && waitUntilWritable(descriptor)));
-    if (!retry) return false;
+    if (!mayRetry(descriptor, written)) return false;
+  }
+  return true;
+}
+
+bool writeRepeated(int descriptor, std::span<const char> block, std::uint64_t times) {
+  if (block.empty()) return true;
+  // Only the first entry ever changes: it starts where a short write ended.
+  // The others always hold the whole block.
+  std::array<iovec, kBatchSize> entries;
+  const auto used = static_cast<std::size_t>(std::min<std::uint64_t>(times, kBatchSize));
+  std::fill_n(entries.begin(), used, entryFor(block));
+  std::size_t done = 0;  // bytes of the first copy already written
+  while (times > 0) {
+    entries[0] = entryFor(block.subspan(done));
+    const auto count = static_cast<int>(std::min<std::uint64_t>(times, kBatchSize));
+    const ssize_t written = ::writev(descriptor, entries.data(), count);
+    if (written > 0) {
+      const std::uint64_t reached = done + static_cast<std::uint64_t>(written);
+      times -= reached / block.size();
+      done = static_cast<std::size_t>(reached % block.size());
+      continue;
+    }
+    if (!mayRetry(descriptor, written)) return false;
   }
   return true;
 }

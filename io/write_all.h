@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 namespace quorle {
@@ -10,5 +11,11 @@ namespace quorle {
 /// blocking write would. False on a failure, or on a write that takes
 /// nothing (a full disk, for example).
 bool writeAll(int descriptor, std::span<const char> bytes);
+
+/// Writes `block` `times` times back to back, with the guarantees of
+/// writeAll. The copies go to the kernel as many entries of one writev that
+/// all point at `block`, so a long run of the same bytes costs neither a
+/// buffer of its own nor a copy in this process.
+bool writeRepeated(int descriptor, std::span<const char> block, std::uint64_t times);
 
 }  // namespace quorle

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -85,6 +87,79 @@ TEST(WriteAll, ReportsFailures) {
     FileDescriptor full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
     ASSERT_TRUE(full.valid());
     EXPECT_FALSE(writeAll(full.get(), std::string("text"))) << "no space";
+  }
+}
+
+std::string copies(const std::string& block, std::uint64_t times) {
+  std::string text;
+  for (; times > 0; --times) text += block;
+  return text;
+}
+
+/// Everything in the file from its start.
+std::string contents(int descriptor) {
+  std::string bytes;
+  char chunk[4096];
+  for (off_t offset = 0;;) {
+    const ssize_t count = ::pread(descriptor, chunk, sizeof chunk, offset);
+    if (count <= 0) return bytes;
+    bytes.append(chunk, static_cast<std::size_t>(count));
+    offset += count;
+  }
+}
+
+TEST(WriteRepeated, WritesEveryCopyInOrder) {
+  struct Case {
+    std::string block;
+    std::uint64_t times;
+  };
+  // Counts around the 1024 entries of one writev, and a block of 4 KiB.
+  const Case cases[] = {
+      {"x", 1},      {"abc", 0},     {"abc", 1023}, {"abc", 1024},
+      {"abc", 1025}, {"  7%", 3000}, {"", 5},       {numberedBytes(4096), 2049},
+  };
+  for (const Case& c : cases) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(writeRepeated(::fileno(file.get()), c.block, c.times));
+    const std::string written = contents(::fileno(file.get()));
+    EXPECT_EQ(written.size(), c.block.size() * c.times) << c.block.size() << " x" << c.times;
+    EXPECT_TRUE(written == copies(c.block, c.times)) << c.block.size() << " x" << c.times;
+  }
+}
+
+TEST(WriteRepeated, WaitsOnAFullNonBlockingPipeAndResumesInsideABlock) {
+  PipeEnds pipe = makePipe();
+  ASSERT_EQ(::fcntl(pipe.writer.get(), F_SETFL, O_NONBLOCK), 0);
+  std::string received;
+  std::thread reader([&received, end = std::move(pipe.reader)]() mutable {
+    received = readSlowly(std::move(end));
+  });
+  // The pipe takes 64 KiB at a time, no multiple of the 1000-byte block, so
+  // most writes stop inside a copy; 1300 copies are more than one writev.
+  const std::string block = numberedBytes(1000);
+  const std::uint64_t times = 1300;
+
+  const bool written = writeRepeated(pipe.writer.get(), block, times);
+  { FileDescriptor closed(std::move(pipe.writer)); }  // the reader sees the end
+  reader.join();
+
+  EXPECT_TRUE(written);
+  ASSERT_EQ(received.size(), block.size() * times);
+  EXPECT_TRUE(received == copies(block, times)) << "the bytes arrived out of order";
+}
+
+TEST(WriteRepeated, ReportsFailures) {
+  std::signal(SIGPIPE, SIG_IGN);  // as the tool does
+  {
+    PipeEnds pipe = makePipe();
+    { FileDescriptor gone(std::move(pipe.reader)); }
+    EXPECT_FALSE(writeRepeated(pipe.writer.get(), std::string("text"), 3000)) << "no reader";
+  }
+  {
+    FileDescriptor full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(full.valid());
+    EXPECT_FALSE(writeRepeated(full.get(), std::string("text"), 3000)) << "no space";
   }
 }
 

@@ -26,7 +26,8 @@ class ScriptedTerminal final : public Terminal {
 
   std::string output;
   std::uint64_t bytesWritten = 0;
-  /// "raw", "restore", "write", "wait <ms>", "read", in call order.
+  /// "raw", "restore", "write", "write repeated", "wait <ms>", "read", in
+  /// call order.
   std::vector<std::string> events;
 
   /// Bytes that arrive at once; a read takes at most one piece.
@@ -94,6 +95,16 @@ class ScriptedTerminal final : public Terminal {
     ++writeCalls_;
     bytesWritten += bytes.size();
     if (keepOutput) output += bytes;
+  }
+
+  /// Records the bytes of every copy, and counts the call as one write.
+  void writeOutputRepeated(std::string_view block, std::uint64_t times) override {
+    events.emplace_back("write repeated");
+    ++writeCalls_;
+    bytesWritten += block.size() * times;
+    if (!keepOutput) return;
+    output.reserve(output.size() + block.size() * times);
+    for (; times > 0; --times) output += block;
   }
 
  private:
