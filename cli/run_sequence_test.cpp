@@ -78,25 +78,25 @@ TEST_P(JudgingOrder, FirstFailingCheckSpeaks) {
 }
 
 // Inputs for the rows. `input` puts a file at in.ans; `output` one at out.ans.
-std::function<void(MemoryFileSystem&)> input(std::string bytes) {
+std::function<void(MemoryFileSystem&)> input(const std::string& bytes) {
   return [bytes](MemoryFileSystem& files) { files.addFile("in.ans", bytes); };
 }
 std::function<void(MemoryFileSystem&)> noFiles() {
   return [](MemoryFileSystem&) {};
 }
-std::function<void(MemoryFileSystem&)> unopenableInput(std::string bytes) {
+std::function<void(MemoryFileSystem&)> unopenableInput(const std::string& bytes) {
   return [bytes](MemoryFileSystem& files) {
     files.addFile("in.ans", bytes);
     files.unopenable.insert("in.ans");
   };
 }
-std::function<void(MemoryFileSystem&)> outputIsInput(std::string bytes) {
+std::function<void(MemoryFileSystem&)> outputIsInput(const std::string& bytes) {
   return [bytes](MemoryFileSystem& files) {
     files.addFile("in.ans", bytes);
     files.addLink("out.ans", "in.ans");
   };
 }
-std::function<void(MemoryFileSystem&)> uncreatableExistingOutput(std::string bytes) {
+std::function<void(MemoryFileSystem&)> uncreatableExistingOutput(const std::string& bytes) {
   return [bytes](MemoryFileSystem& files) {
     files.addFile("in.ans", bytes);
     files.addFile("out.ans", "old");
