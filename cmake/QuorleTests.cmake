@@ -7,8 +7,17 @@ function(quorle_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} quorle_testing
                         GTest::gtest GTest::gtest_main)
+  quorle_link_test_program(${name})
   if(ARG_RUNS_TOOL)
     add_dependencies(${name} quorle)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Test programs are linked statically where the emulator needs it
+# (QUORLE_STATIC_TEST_PROGRAMS, set by the i386 toolchain file).
+function(quorle_link_test_program name)
+  if(QUORLE_STATIC_TEST_PROGRAMS)
+    target_link_options(${name} PRIVATE -static)
+  endif()
 endfunction()

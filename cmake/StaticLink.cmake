@@ -20,7 +20,7 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=rcrt1.o
 if(NOT IS_ABSOLUTE "${quorle_rcrt1}")
   set(quorle_static_pie_failure "the C library has no static-pie start file (rcrt1.o)")
 else()
-  set(quorle_static_pie_failure "a test link with -static-pie failed (linker flags: ${CMAKE_EXE_LINKER_FLAGS})")
+  set(quorle_static_pie_failure "a test link with -static-pie failed")
 endif()
 message(STATUS "quorle is linked -static, not -static-pie, for ${CMAKE_SYSTEM_PROCESSOR}: "
   "${quorle_static_pie_failure}")

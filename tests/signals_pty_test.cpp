@@ -57,10 +57,20 @@ char processState(pid_t process) {
   return nameEnd == std::string::npos || nameEnd + 2 >= line.size() ? '?' : line[nameEnd + 2];
 }
 
-/// True once `holds` is true, false when five seconds pass first.
-bool waitUntil(const std::function<bool()>& holds) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+/// Reads and drops what the tool wrote to the terminal, so that a tool in the
+/// middle of a write is never held up by a full terminal while the test waits.
+void drainTerminal(int master) {
+  char scratch[4096];
+  while (read(master, scratch, sizeof scratch) > 0) {
+  }
+}
+
+/// True once `holds` is true, false when twenty seconds pass first (the tool
+/// may run under an emulator on a busy machine). Keeps the terminal drained.
+bool waitUntil(int master, const std::function<bool()>& holds) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
   while (!holds()) {
+    drainTerminal(master);
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -148,10 +158,10 @@ TEST_F(SignalDuringConversion, StopRestoresTheTerminalAndContinueMakesItRawAgain
       convert("out-stop.ans", signalDuringProgress([&](int master) {
                 const pid_t job = tcgetpgrp(master);
                 kill(-job, SIGTSTP);
-                stopped = waitUntil([job] { return processState(job) == 'T'; });
+                stopped = waitUntil(master, [job] { return processState(job) == 'T'; });
                 restoredWhileStopped = sameSettings(before, settingsOf(master));
                 kill(-job, SIGCONT);
-                rawAgain = waitUntil([master] { return isRaw(settingsOf(master)); });
+                rawAgain = waitUntil(master, [master] { return isRaw(settingsOf(master)); });
               }));
   EXPECT_TRUE(stopped);
   EXPECT_TRUE(restoredWhileStopped);

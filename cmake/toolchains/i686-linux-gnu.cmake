@@ -5,6 +5,6 @@ set(QUORLE_TARGET_QEMU qemu-i386)
 include(${CMAKE_CURRENT_LIST_DIR}/DebianCross.cmake)
 
 # qemu-i386 of Debian 12 hangs in fork() of a dynamically linked i386
-# program, and every end-to-end test forks: the programs are linked
-# statically.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# program, and every end-to-end test forks: the test programs are linked
+# statically (cmake/QuorleTests.cmake). The tool itself forks nowhere.
+set(QUORLE_STATIC_TEST_PROGRAMS ON)
