@@ -55,13 +55,15 @@ void applySettings(const termios& wanted) {
   tcsetattr(rawModeSettings.descriptor, TCSANOW, &wanted);
 }
 
-// SIGTERM, SIGHUP, SIGINT, SIGQUIT: the signal stays held until the handler
-// returns and then takes its default action.
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT: the signal, raised again with its
+// default action, ends the process as soon as the handler lets it through,
+// right here, rather than on the handler's return.
 void restoreAndEndBySameSignal(int signal) {
   const int savedErrno = errno;
   applySettings(rawModeSettings.saved);
   setDisposition(signal, SIG_DFL);
   raise(signal);
+  changeMask(SIG_UNBLOCK, signal);
   errno = savedErrno;
 }
 
