@@ -1,7 +1,6 @@
 #include "testing/child_process.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,21 +77,6 @@ bool readAvailable(int descriptor, std::string& sink) {
     if (count < 0 && errno == EINTR) continue;
     return count < 0 && errno == EAGAIN;
   }
-}
-
-bool writeAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EAGAIN) {
-      pollfd room{descriptor, POLLOUT, 0};
-      poll(&room, 1, 100);
-    } else if (!(written < 0 && errno == EINTR)) {
-      return false;
-    }
-  }
-  return true;
 }
 
 int millisecondsUntil(Clock::time_point deadline) {

@@ -43,10 +43,6 @@ void setNonBlocking(int descriptor);
 /// closes it).
 bool readAvailable(int descriptor, std::string& sink);
 
-/// Writes all bytes, waiting while the descriptor is full; false when the
-/// reader has gone or a write failed.
-bool writeAll(int descriptor, std::string_view bytes);
-
 /// Milliseconds left until `deadline`, at least 0, for poll.
 int millisecondsUntil(Clock::time_point deadline);
 

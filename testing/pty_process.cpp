@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "io/write_all.h"
 #include "testing/child_process.h"
 #include "testing/tool_process.h"
 
@@ -82,7 +83,7 @@ void playScript(const PtyRequest& request, int master, PtyResult& result, std::s
     if (step.act) {
       step.act(master);
     } else {
-      detail::writeAll(master, step.send);
+      writeAll(master, step.send);
     }
     ++result.stepsDone;
   }
