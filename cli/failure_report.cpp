@@ -2,15 +2,20 @@
 
 #include <cstdio>
 
+#include "text/control_bytes.h"
+
 namespace quorle {
 
-std::string formatFailureReport(const FailureReport& report) {
+std::string formatFailureReport(const FailureReport& report, ReportDestination destination) {
   char site[17];
   std::snprintf(site, sizeof site, "%016llX", static_cast<unsigned long long>(report.site));
   std::string text = "An unhandled exception occurred at $";
   text += site;
   text += ":\n";
-  text += report.className + ": " + report.message + "\n";
+  const std::string message = destination == ReportDestination::terminal
+                                  ? withControlBytesShown(report.message)
+                                  : report.message;
+  text += report.className + ": " + message + "\n";
   text += "  $";
   text += site;
   text += "\n\n";

@@ -14,7 +14,13 @@ struct FailureReport {
   std::string message;    ///< e.g. Unable to open file "in.ans"
 };
 
+/// Where the report goes. On a terminal the control bytes of the message (a
+/// path may hold any byte) show as '?'; a file or pipe gets the path exactly
+/// as it was given, for callers that read it.
+enum class ReportDestination { fileOrPipe, terminal };
+
 /// The four report lines, each ended by LF.
-std::string formatFailureReport(const FailureReport& report);
+std::string formatFailureReport(const FailureReport& report,
+                                ReportDestination destination = ReportDestination::fileOrPipe);
 
 }  // namespace quorle

@@ -21,6 +21,11 @@ int main(int argc, char** argv) {
     console.consoleStart();
     outcome = quorle::RunSequence(arguments, console, files);
   }  // the console stops here: the terminal is back before any report
-  if (outcome.report) quorle::writeStandardError(quorle::formatFailureReport(*outcome.report));
+  if (outcome.report) {
+    const auto destination = quorle::standardErrorIsTerminal()
+                                 ? quorle::ReportDestination::terminal
+                                 : quorle::ReportDestination::fileOrPipe;
+    quorle::writeStandardError(quorle::formatFailureReport(*outcome.report, destination));
+  }
   return outcome.exitStatus;
 }

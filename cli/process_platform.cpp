@@ -20,6 +20,8 @@ void reopenClosedStandardDescriptors() {
 
 void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
+bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 void writeStandardError(std::string_view bytes) { writeAll(STDERR_FILENO, bytes); }
 
 }  // namespace quorle

@@ -13,6 +13,9 @@ void reopenClosedStandardDescriptors();
 /// instead of killing the process in the middle of a conversion.
 void ignoreBrokenPipes();
 
+/// True when standard error is a terminal.
+bool standardErrorIsTerminal();
+
 /// Writes the bytes to standard error, ignoring failures.
 void writeStandardError(std::string_view bytes);
 

@@ -2,16 +2,25 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "text/ascii_case.h"
 
 namespace quorle {
 namespace {
 
+/// One switch: its spelling in upper case, as an argument is compared
+/// after upper-casing, and what it does to the options.
+struct SwitchRow {
+  std::string_view spelling;
+  void (*apply)(ConversionOptions&);
+};
+
 /// Arguments are compared on their first 255 bytes only.
 constexpr std::size_t kSwitchCompareLength = 255;
 
-constexpr std::array kSwitchRows = {
+/// The switches in the order an argument is tested against them.
+constexpr std::array SwitchTable = {
     SwitchRow{"-CL", [](ConversionOptions& o) { o.addClearScreen = true; }},
     SwitchRow{"-PO", [](ConversionOptions& o) { o.addNoPause = true; }},
     SwitchRow{"--CL", [](ConversionOptions& o) { o.removeClearScreen = true; }},
@@ -27,11 +36,9 @@ constexpr std::array kSwitchRows = {
 
 }  // namespace
 
-std::span<const SwitchRow> SwitchTable() { return kSwitchRows; }
-
 bool applySwitch(std::string_view argument, ConversionOptions& options) {
   const std::string compared = upperCasedAscii(argument.substr(0, kSwitchCompareLength));
-  for (const SwitchRow& row : SwitchTable()) {
+  for (const SwitchRow& row : SwitchTable) {
     if (compared == row.spelling) {
       row.apply(options);
       return true;

@@ -4,6 +4,7 @@
 
 #include "console/control_sequences.h"
 #include "text/byte_names.h"
+#include "text/control_bytes.h"
 
 namespace quorle {
 
@@ -107,9 +108,7 @@ void ScreenCursor::appendShortestMove(CursorPosition target, std::string& out) c
 }
 
 char ScreenCursor::shown(char byte) const {
-  const auto value = static_cast<unsigned char>(byte);
-  const bool control = value < 0x20 || value == 0x7F;
-  return screen_.isTerminal && control ? '?' : byte;
+  return screen_.isTerminal && isControlByte(byte) ? '?' : byte;
 }
 
 }  // namespace quorle

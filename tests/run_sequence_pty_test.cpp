@@ -78,5 +78,29 @@ TEST(RunSequenceOnTerminal, FailureReportFollowsTheRestoredTerminal) {
   EXPECT_TRUE(result.settingsRestored);
 }
 
+// A name from a downloaded art pack may hold control sequences: set the
+// window title, clear the screen, turn red on. On a terminal the report
+// shows them as '?'; to a pipe it gives the name exactly, as a caller reads it.
+TEST(RunSequenceOnTerminal, ReportShowsControlBytesOfANameOnlyOnATerminal) {
+  const std::string hostile = "missing/\x1b]0;pwned\x07\x1b[2J\x1b[31mred.ans";
+  TempDir dir;
+  dir.write("in.ans", "a\r\n");
+  for (const bool toTerminal : {true, false}) {
+    const PtyResult result = runToolUnderPty({.arguments = {"in.ans", hostile, "-lf"},
+                                              .script = {kCursorReply},
+                                              .workingDirectory = dir.path(),
+                                              .separateStandardError = !toTerminal});
+    EXPECT_EQ(result.exitStatus, 217);
+    const std::string& report = toTerminal ? result.output : result.standardError;
+    const std::string name = toTerminal ? "missing/?]0;pwned??[2J?[31mred.ans" : hostile;
+    EXPECT_NE(report.find("EFOpenError: Unable to open file \"" + name + "\""), std::string::npos)
+        << report;
+    if (toTerminal) {
+      EXPECT_EQ(result.output.find("\x1b]"), std::string::npos);
+    }
+    EXPECT_TRUE(result.settingsRestored);
+  }
+}
+
 }  // namespace
 }  // namespace quorle::testing
