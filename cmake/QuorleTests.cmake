@@ -1,17 +1,30 @@
-# quorle_add_test(<name> SOURCES <files...> [LIBRARIES <targets...>] [RUNS_TOOL])
-# Builds one GoogleTest executable on the test support library and registers
-# its cases with CTest. RUNS_TOOL: the test starts the built tool, so
-# building the test builds the tool.
-function(quorle_add_test name)
-  cmake_parse_arguments(ARG "RUNS_TOOL" "" "SOURCES;LIBRARIES" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} quorle_testing
+# The tests are built into two programs on the test support library:
+#   quorle_unit_tests  the tests beside the code they drive in process
+#                      (cli/, console/, convert/, io/, text/, testing/);
+#   quorle_e2e_tests   the tests that start the built tool (tests/ and the
+#                      runner's own tests), so building them builds the tool.
+# Two programs instead of one per folder: a cross build links each of them
+# (statically for i386) and lists its cases through the emulator once.
+#
+# quorle_add_unit_tests(<sources...>) and quorle_add_e2e_tests(<sources...>)
+# add the calling folder's test sources to one of them.
+
+function(quorle_add_test_program name)
+  add_executable(${name})
+  target_link_libraries(${name} PRIVATE quorle_cli quorle_io quorle_testing
                         GTest::gtest GTest::gtest_main)
   quorle_link_test_program(${name})
-  if(ARG_RUNS_TOOL)
-    add_dependencies(${name} quorle)
-  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(quorle_add_unit_tests)
+  list(TRANSFORM ARGN PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  target_sources(quorle_unit_tests PRIVATE ${ARGN})
+endfunction()
+
+function(quorle_add_e2e_tests)
+  list(TRANSFORM ARGN PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  target_sources(quorle_e2e_tests PRIVATE ${ARGN})
 endfunction()
 
 # Test programs are linked statically where the emulator needs it
@@ -21,3 +34,7 @@ function(quorle_link_test_program name)
     target_link_options(${name} PRIVATE -static)
   endif()
 endfunction()
+
+quorle_add_test_program(quorle_unit_tests)
+quorle_add_test_program(quorle_e2e_tests)
+add_dependencies(quorle_e2e_tests quorle)
