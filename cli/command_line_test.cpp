@@ -6,6 +6,7 @@
 #include "cli/command_line.h"
 #include "cli/usage_text.h"
 #include "console/console_services.h"
+#include "testing/console_texts.h"
 #include "testing/fixtures.h"
 #include "testing/redirected_terminal.h"
 
@@ -100,11 +101,11 @@ TEST(CommandLine, UnknownSwitchStopsWithItsArgumentAsGiven) {
     std::string console;
   };
   const Case cases[] = {
-      {{"a", "b", "-x"}, "Unknown switch command [-x]. Aborting...\n"},
-      {{"a", "b", "-cl "}, "Unknown switch command [-cl ]. Aborting...\n"},
-      {{"a", "b", ""}, "Unknown switch command []. Aborting...\n"},
-      {{"a", "b", "-lf", "-Bogus", "-zz"}, "Unknown switch command [-Bogus]. Aborting...\n"},
-      {{"a", "b", "-cl\xE4"}, "Unknown switch command [-cl\xE4]. Aborting...\n"},
+      {{"a", "b", "-x"}, testing::texts::unknownSwitch("-x") + "\n"},
+      {{"a", "b", "-cl "}, testing::texts::unknownSwitch("-cl ") + "\n"},
+      {{"a", "b", ""}, testing::texts::unknownSwitch("") + "\n"},
+      {{"a", "b", "-lf", "-Bogus", "-zz"}, testing::texts::unknownSwitch("-Bogus") + "\n"},
+      {{"a", "b", "-cl\xE4"}, testing::texts::unknownSwitch("-cl\xE4") + "\n"},
   };
   for (const Case& c : cases) {
     Parsed parsed = parse(c.arguments);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/console_texts.h"
 #include "testing/fixtures.h"
 #include "testing/tool_process.h"
 
@@ -38,14 +39,14 @@ TEST(ConsoleThroughPipeTest, UsageText) {
 
 TEST(ConsoleThroughPipeTest, MessageLine) {
   const ProcessResult result = runTool({.arguments = {"a", "b", "-x"}});
-  EXPECT_EQ(result.standardOutput, "Unknown switch command [-x]. Aborting...\n");
+  EXPECT_EQ(result.standardOutput, texts::unknownSwitch("-x") + "\n");
   EXPECT_EQ(result.exitStatus, 0);
 }
 
 TEST(ConsoleThroughPipeTest, LongLinesWrapAt80Columns) {
   const std::string argument(100, 'x');
   const ProcessResult result = runTool({.arguments = {"a", "b", argument}});
-  const std::string line = "Unknown switch command [" + argument + "]. Aborting...";
+  const std::string line = texts::unknownSwitch(argument);
   EXPECT_EQ(result.standardOutput, line.substr(0, 80) + "\n" + line.substr(80) + "\n");
 }
 
@@ -106,7 +107,7 @@ TEST(ConsoleUnderPtyTest, UsageTextLineEndsSpelledOut) {
 
 TEST(ConsoleUnderPtyTest, WrapOnTheBottomRowOfANarrowScreen) {
   const std::string argument(60, 'x');
-  const std::string line = "Unknown switch command [" + argument + "]. Aborting...";
+  const std::string line = texts::unknownSwitch(argument);
   const PtyResult result = runToolUnderPty(
       {.arguments = {"a", "b", argument}, .script = {{kQuery, "\x1b[25;1R"}}, .columns = 40});
   EXPECT_EQ(result.output, kQuery + kReset + line.substr(0, 40) + "\n\r" + line.substr(40, 40) +
@@ -118,15 +119,14 @@ TEST(ConsoleUnderPtyTest, ReplyWithKeysTypedAhead) {
   const PtyResult result =
       runToolUnderPty({.arguments = {"a", "b", "-x"}, .script = {{kQuery, "n\x1b[A\x1b[3;7R"}}});
   // Column 7 on row 3: the line ends with CR LF.
-  EXPECT_EQ(result.output, kQuery + kReset + "Unknown switch command [-x]. Aborting...\r\n");
+  EXPECT_EQ(result.output, kQuery + kReset + texts::unknownSwitch("-x") + "\r\n");
   EXPECT_TRUE(result.settingsRestored);
 }
 
 TEST(ConsoleUnderPtyTest, NoReplyFallsBackToTheTopLeftCorner) {
   // Nobody answers the query: after a second the cursor is sent home.
   const PtyResult result = runToolUnderPty({.arguments = {"a", "b", "-x"}});
-  EXPECT_EQ(result.output,
-            kQuery + kHome + kReset + "Unknown switch command [-x]. Aborting...\r\n");
+  EXPECT_EQ(result.output, kQuery + kHome + kReset + texts::unknownSwitch("-x") + "\r\n");
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.settingsRestored);
 }
@@ -134,15 +134,14 @@ TEST(ConsoleUnderPtyTest, NoReplyFallsBackToTheTopLeftCorner) {
 TEST(ConsoleUnderPtyTest, MalformedReplyFallsBack) {
   const PtyResult result =
       runToolUnderPty({.arguments = {"a", "b", "-x"}, .script = {{kQuery, "\x1b[25R"}}});
-  EXPECT_EQ(result.output,
-            kQuery + kHome + kReset + "Unknown switch command [-x]. Aborting...\r\n");
+  EXPECT_EQ(result.output, kQuery + kHome + kReset + texts::unknownSwitch("-x") + "\r\n");
   EXPECT_TRUE(result.settingsRestored);
 }
 
 TEST(ConsoleUnderPtyTest, InputNotATerminalIsNotAsked) {
   const PtyResult result =
       runToolUnderPty({.arguments = {"a", "b", "-x"}, .standardInputFromNull = true});
-  EXPECT_EQ(result.output, kHome + kReset + "Unknown switch command [-x]. Aborting...\r\n");
+  EXPECT_EQ(result.output, kHome + kReset + texts::unknownSwitch("-x") + "\r\n");
   EXPECT_TRUE(result.settingsRestored);
 }
 
@@ -150,7 +149,7 @@ TEST(ConsoleUnderPtyTest, OutputRedirectedLeavesTheTerminalAlone) {
   const PtyResult result =
       runToolUnderPty({.arguments = {"a", "b", "-x"}, .standardOutputToPipe = true});
   EXPECT_EQ(result.output, "");
-  EXPECT_EQ(result.standardOutput, "Unknown switch command [-x]. Aborting...\n");
+  EXPECT_EQ(result.standardOutput, texts::unknownSwitch("-x") + "\n");
   EXPECT_TRUE(result.settingsRestored);
 }
 

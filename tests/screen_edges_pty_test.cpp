@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/console_texts.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
@@ -20,12 +21,12 @@ const std::string kReset = "\x1b[m";
 
 /// What `a b -x` prints: one message line of 40 columns.
 const std::vector<std::string> kUnknownSwitch = {"a", "b", "-x"};
-const std::string kMessage = "Unknown switch command [-x]. Aborting...";
+const std::string kMessage = texts::unknownSwitch("-x");
 
 /// An unknown switch whose message line is 67 columns wide.
 const std::string kLongSwitch(30, 'x');
 const std::vector<std::string> kLongUnknownSwitch = {"a", "b", kLongSwitch};
-const std::string kLongMessage = "Unknown switch command [" + kLongSwitch + "]. Aborting...";
+const std::string kLongMessage = texts::unknownSwitch(kLongSwitch);
 
 /// Converts "a\r\nb": three progress updates, 25 %, 75 % and 100 %.
 const std::vector<std::string> kConversion = {"in.ans", "out.ans", "-lf"};
