@@ -54,22 +54,17 @@ ChildExit waitForChild(pid_t child, Clock::time_point deadline) {
 Pipe makePipe() {
   int ends[2] = {-1, -1};
   if (pipe2(ends, O_CLOEXEC) != 0) return {};
-  return {ends[0], ends[1]};
+  return {FileDescriptor(ends[0]), FileDescriptor(ends[1])};
 }
 
-void closeDescriptor(int& descriptor) {
-  if (descriptor >= 0) close(descriptor);
-  descriptor = -1;
+void setNonBlocking(const FileDescriptor& descriptor) {
+  fcntl(descriptor.get(), F_SETFL, fcntl(descriptor.get(), F_GETFL) | O_NONBLOCK);
 }
 
-void setNonBlocking(int descriptor) {
-  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK);
-}
-
-bool readAvailable(int descriptor, std::string& sink) {
+bool readAvailable(const FileDescriptor& descriptor, std::string& sink) {
   char buffer[65536];
   for (;;) {
-    const ssize_t count = read(descriptor, buffer, sizeof buffer);
+    const ssize_t count = read(descriptor.get(), buffer, sizeof buffer);
     if (count > 0) {
       sink.append(buffer, static_cast<std::size_t>(count));
       continue;

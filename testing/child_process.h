@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/file_descriptor.h"
+
 /// Pieces shared by the pipe and the pseudo-terminal runners.
 namespace quorle::testing::detail {
 
@@ -26,22 +28,19 @@ struct ChildExit {
 /// Waits for the child to end; kills it (SIGKILL) once `deadline` passes.
 ChildExit waitForChild(pid_t child, Clock::time_point deadline);
 
-/// A pipe whose two ends are closed on exec; {read end, write end}.
+/// A pipe whose two ends are closed on exec.
 struct Pipe {
-  int readEnd = -1;
-  int writeEnd = -1;
+  FileDescriptor readEnd;
+  FileDescriptor writeEnd;
 };
 Pipe makePipe();
 
-/// Closes the descriptor when it is open and marks it closed (-1).
-void closeDescriptor(int& descriptor);
-
-void setNonBlocking(int descriptor);
+void setNonBlocking(const FileDescriptor& descriptor);
 
 /// Reads what is there from a non-blocking descriptor and appends it to
 /// `sink`; false once the descriptor reached its end or failed (the caller
 /// closes it).
-bool readAvailable(int descriptor, std::string& sink);
+bool readAvailable(const FileDescriptor& descriptor, std::string& sink);
 
 /// Milliseconds left until `deadline`, at least 0, for poll.
 int millisecondsUntil(Clock::time_point deadline);

@@ -28,23 +28,39 @@ bool sameSettings(const termios& before, const termios& after) {
 }
 
 struct Terminal {
-  int master = -1;
-  int slave = -1;
+  FileDescriptor master, slave;
   detail::Pipe output, error;
 };
+
+detail::Pipe pipeFor(PtyStream stream) {
+  return stream == PtyStream::pipe ? detail::makePipe() : detail::Pipe{};
+}
+
+// In the child: one standard descriptor as the request asks; `pipeEnd` is
+// the child's end of the stream's pipe.
+void connect(int standardDescriptor, PtyStream stream, const Terminal& terminal,
+             const FileDescriptor& pipeEnd) {
+  switch (stream) {
+    case PtyStream::terminal:
+      dup2(terminal.slave.get(), standardDescriptor);
+      break;
+    case PtyStream::pipe:
+      dup2(pipeEnd.get(), standardDescriptor);
+      break;
+    case PtyStream::null:
+      detail::redirectToNull(standardDescriptor);
+      break;
+  }
+}
 
 // In the child: the pseudo-terminal becomes the controlling terminal and
 // the standard descriptors as the request asks.
 void arrangeChild(const PtyRequest& request, const Terminal& terminal) {
   setsid();
-  ioctl(terminal.slave, TIOCSCTTY, 0);
-  if (request.standardInputFromNull) {
-    detail::redirectToNull(STDIN_FILENO);
-  } else {
-    dup2(terminal.slave, STDIN_FILENO);
-  }
-  dup2(request.standardOutputToPipe ? terminal.output.writeEnd : terminal.slave, STDOUT_FILENO);
-  dup2(request.separateStandardError ? terminal.error.writeEnd : terminal.slave, STDERR_FILENO);
+  ioctl(terminal.slave.get(), TIOCSCTTY, 0);
+  connect(STDIN_FILENO, request.input, terminal, FileDescriptor());
+  connect(STDOUT_FILENO, request.output, terminal, terminal.output.writeEnd);
+  connect(STDERR_FILENO, request.error, terminal, terminal.error.writeEnd);
 }
 
 // In the session leader: runs the command as its foreground job, waits for
@@ -94,13 +110,13 @@ void playScript(const PtyRequest& request, int master, PtyResult& result, std::s
 void collect(const PtyRequest& request, Terminal& terminal, PtyResult& result, pid_t child,
              Clock::time_point deadline) {
   std::size_t searchFrom = 0;
-  playScript(request, terminal.master, result, searchFrom);
-  int master = terminal.master;  // -1 here at its end; the object keeps it for the settings
+  playScript(request, terminal.master.get(), result, searchFrom);
+  bool masterOpen = true;  // the terminal itself stays open for its settings
   bool killed = false;
-  while (master >= 0 || terminal.output.readEnd >= 0 || terminal.error.readEnd >= 0) {
-    pollfd watched[3] = {{master, POLLIN, 0},
-                         {terminal.output.readEnd, POLLIN, 0},
-                         {terminal.error.readEnd, POLLIN, 0}};
+  while (masterOpen || terminal.output.readEnd.valid() || terminal.error.readEnd.valid()) {
+    pollfd watched[3] = {{masterOpen ? terminal.master.get() : -1, POLLIN, 0},
+                         {terminal.output.readEnd.get(), POLLIN, 0},
+                         {terminal.error.readEnd.get(), POLLIN, 0}};
     if (poll(watched, 3, detail::millisecondsUntil(deadline)) == 0) {
       if (killed) return;
       kill(child, SIGKILL);
@@ -110,16 +126,16 @@ void collect(const PtyRequest& request, Terminal& terminal, PtyResult& result, p
     }
     if (watched[0].revents) {
       // The master reports EIO once no process has the terminal open.
-      if (!detail::readAvailable(master, result.output)) master = -1;
-      playScript(request, terminal.master, result, searchFrom);
+      if (!detail::readAvailable(terminal.master, result.output)) masterOpen = false;
+      playScript(request, terminal.master.get(), result, searchFrom);
     }
     if (watched[1].revents &&
         !detail::readAvailable(terminal.output.readEnd, result.standardOutput)) {
-      detail::closeDescriptor(terminal.output.readEnd);
+      terminal.output.readEnd.reset();
     }
     if (watched[2].revents &&
         !detail::readAvailable(terminal.error.readEnd, result.standardError)) {
-      detail::closeDescriptor(terminal.error.readEnd);
+      terminal.error.readEnd.reset();
     }
   }
 }
@@ -135,47 +151,44 @@ PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyR
   std::vector<std::string> words = command;
   words.insert(words.end(), request.arguments.begin(), request.arguments.end());
 
-  Terminal terminal;
   winsize size{};
   size.ws_col = static_cast<unsigned short>(request.columns);
   size.ws_row = static_cast<unsigned short>(request.rows);
   PtyResult result;
-  if (openpty(&terminal.master, &terminal.slave, nullptr, nullptr, &size) != 0) return result;
-  fcntl(terminal.master, F_SETFD, FD_CLOEXEC);
-  fcntl(terminal.slave, F_SETFD, FD_CLOEXEC);
-  if (request.standardOutputToPipe) terminal.output = detail::makePipe();
-  if (request.separateStandardError) terminal.error = detail::makePipe();
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return result;
+  Terminal terminal{FileDescriptor(master), FileDescriptor(slave), pipeFor(request.output),
+                    pipeFor(request.error)};
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
   termios before{};
-  tcgetattr(terminal.slave, &before);
+  tcgetattr(slave, &before);
 
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(request.timeoutSeconds);
   const pid_t child = fork();
   if (child == 0) {
     arrangeChild(request, terminal);
     if (request.asForegroundJob) {
-      runAsForegroundJob(words, request.workingDirectory, terminal.slave);
+      runAsForegroundJob(words, request.workingDirectory, slave);
     }
     detail::executeInChild(words, request.workingDirectory);
   }
-  detail::closeDescriptor(terminal.slave);
-  detail::closeDescriptor(terminal.output.writeEnd);
-  detail::closeDescriptor(terminal.error.writeEnd);
+  terminal.slave.reset();
+  terminal.output.writeEnd.reset();
+  terminal.error.writeEnd.reset();
   if (child > 0) {
-    for (const int descriptor :
-         {terminal.master, terminal.output.readEnd, terminal.error.readEnd}) {
-      if (descriptor >= 0) detail::setNonBlocking(descriptor);
+    for (const FileDescriptor* end :
+         {&terminal.master, &terminal.output.readEnd, &terminal.error.readEnd}) {
+      if (end->valid()) detail::setNonBlocking(*end);
     }
     collect(request, terminal, result, child, deadline);
     const detail::ChildExit exit = detail::waitForChild(child, deadline);
     result.exitStatus = exit.exitStatus;
     result.termSignal = exit.termSignal;
     termios after{};
-    result.settingsRestored =
-        tcgetattr(terminal.master, &after) == 0 && sameSettings(before, after);
+    result.settingsRestored = tcgetattr(master, &after) == 0 && sameSettings(before, after);
   }
-  detail::closeDescriptor(terminal.master);
-  detail::closeDescriptor(terminal.output.readEnd);
-  detail::closeDescriptor(terminal.error.readEnd);
   return result;
 }
 

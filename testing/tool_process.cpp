@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
-#include <thread>
 
 #include "testing/child_process.h"
 
@@ -16,91 +15,84 @@ namespace quorle::testing {
 namespace {
 
 using detail::Clock;
+using Kind = StandardStream::Kind;
 
 struct ChildPipes {
   detail::Pipe input, output, error;
 };
 
-// In the child: the standard descriptors as the request asks.
+/// The runner's end of a stream: a pipe for Kind::pipe, nothing otherwise.
+detail::Pipe pipeFor(const StandardStream& stream) {
+  return stream.kind == Kind::pipe ? detail::makePipe() : detail::Pipe{};
+}
+
+// In the child: one standard descriptor as the request asks. `childEnd` is
+// the child's end of the stream's pipe.
+void connect(int standardDescriptor, const StandardStream& stream, const FileDescriptor& childEnd) {
+  switch (stream.kind) {
+    case Kind::pipe:
+      dup2(childEnd.get(), standardDescriptor);
+      break;
+    case Kind::null:
+      detail::redirectToNull(standardDescriptor);
+      break;
+    case Kind::closed:
+      close(standardDescriptor);
+      break;
+    case Kind::given:
+      dup2(stream.descriptor, standardDescriptor);
+      break;
+  }
+}
+
 void arrangeStandardDescriptors(const ProcessRequest& request, const ChildPipes& pipes) {
-  if (request.closeStandardInput) {
-    close(STDIN_FILENO);
-  } else if (pipes.input.readEnd >= 0) {
-    dup2(pipes.input.readEnd, STDIN_FILENO);
-  } else {
-    detail::redirectToNull(STDIN_FILENO);
-  }
-  if (request.closeStandardOutput) {
-    close(STDOUT_FILENO);
-  } else if (request.discardStandardOutput) {
-    detail::redirectToNull(STDOUT_FILENO);
-  } else {
-    dup2(pipes.output.writeEnd, STDOUT_FILENO);
-  }
-  if (request.closeStandardError) {
-    close(STDERR_FILENO);
-  } else {
-    dup2(pipes.error.writeEnd, STDERR_FILENO);
-  }
-}
-
-// One read of at most 4 KiB, then a pause: a reader slower than the tool.
-// False once the descriptor reached its end or failed.
-bool readSlowly(int descriptor, std::string& sink) {
-  char buffer[4096];
-  const ssize_t count = read(descriptor, buffer, sizeof buffer);
-  if (count > 0) sink.append(buffer, static_cast<std::size_t>(count));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return count > 0 || (count < 0 && (errno == EAGAIN || errno == EINTR));
-}
-
-bool readOutput(const ProcessRequest& request, int descriptor, std::string& sink) {
-  return request.slowNonBlockingStandardOutput ? readSlowly(descriptor, sink)
-                                               : detail::readAvailable(descriptor, sink);
+  connect(STDIN_FILENO, request.input, pipes.input.readEnd);
+  connect(STDOUT_FILENO, request.output, pipes.output.writeEnd);
+  connect(STDERR_FILENO, request.error, pipes.error.writeEnd);
 }
 
 // Feeds standard input and collects standard output and error until both
-// reach their end or the deadline passes. With a prompt, standard input
+// reach their end or the deadline passes. With a question, standard input
 // stays open until the prompt shows, and the answer follows it.
 void exchange(const ProcessRequest& request, ChildPipes& pipes, ProcessResult& result,
               Clock::time_point deadline) {
-  std::string input = request.standardInput.value_or("");
+  std::string input = request.input.bytes;
   std::string_view unsent = input;
-  bool awaitingPrompt = request.prompt.has_value();
-  if (request.slowNonBlockingStandardOutput) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  for (const int descriptor : {pipes.input.writeEnd, pipes.output.readEnd, pipes.error.readEnd}) {
-    if (descriptor >= 0) detail::setNonBlocking(descriptor);
+  bool awaitingPrompt = request.question.has_value();
+  for (const FileDescriptor* end :
+       {&pipes.input.writeEnd, &pipes.output.readEnd, &pipes.error.readEnd}) {
+    if (end->valid()) detail::setNonBlocking(*end);
   }
   const auto closeInputWhenSent = [&] {
-    if (unsent.empty() && !awaitingPrompt) detail::closeDescriptor(pipes.input.writeEnd);
+    if (unsent.empty() && !awaitingPrompt) pipes.input.writeEnd.reset();
   };
   closeInputWhenSent();
-  while (pipes.output.readEnd >= 0 || pipes.error.readEnd >= 0 || pipes.input.writeEnd >= 0) {
-    pollfd watched[3] = {{pipes.output.readEnd, POLLIN, 0},
-                         {pipes.error.readEnd, POLLIN, 0},
-                         {unsent.empty() ? -1 : pipes.input.writeEnd, POLLOUT, 0}};
+  while (pipes.output.readEnd.valid() || pipes.error.readEnd.valid() ||
+         pipes.input.writeEnd.valid()) {
+    pollfd watched[3] = {{pipes.output.readEnd.get(), POLLIN, 0},
+                         {pipes.error.readEnd.get(), POLLIN, 0},
+                         {unsent.empty() ? -1 : pipes.input.writeEnd.get(), POLLOUT, 0}};
     if (poll(watched, 3, detail::millisecondsUntil(deadline)) == 0) return;
-    if (watched[0].revents && !readOutput(request, pipes.output.readEnd, result.standardOutput)) {
-      detail::closeDescriptor(pipes.output.readEnd);
+    if (watched[0].revents && !detail::readAvailable(pipes.output.readEnd, result.standardOutput)) {
+      pipes.output.readEnd.reset();
     }
     if (watched[1].revents && !detail::readAvailable(pipes.error.readEnd, result.standardError)) {
-      detail::closeDescriptor(pipes.error.readEnd);
+      pipes.error.readEnd.reset();
     }
     if (awaitingPrompt) {
-      const bool shown = result.standardOutput.find(*request.prompt) != std::string::npos;
-      if (shown || pipes.output.readEnd < 0) awaitingPrompt = false;
+      const Question& question = *request.question;
+      const bool shown = result.standardOutput.find(question.prompt) != std::string::npos;
+      if (shown || !pipes.output.readEnd.valid()) awaitingPrompt = false;
       if (shown) {
-        if (request.atPrompt) request.atPrompt();
+        if (question.atPrompt) question.atPrompt();
         const std::size_t remaining = unsent.size();
-        input += request.answer;
-        unsent = std::string_view(input).substr(input.size() - remaining - request.answer.size());
+        input += question.answer;
+        unsent = std::string_view(input).substr(input.size() - remaining - question.answer.size());
       }
       closeInputWhenSent();
     }
     if (watched[2].revents) {
-      const ssize_t written = write(pipes.input.writeEnd, unsent.data(), unsent.size());
+      const ssize_t written = write(pipes.input.writeEnd.get(), unsent.data(), unsent.size());
       if (written > 0) unsent.remove_prefix(static_cast<std::size_t>(written));
       if (written < 0 && errno != EAGAIN && errno != EINTR) unsent = {};
       closeInputWhenSent();
@@ -145,15 +137,7 @@ ProcessResult runCommand(const std::vector<std::string>& command, const ProcessR
   words.insert(words.end(), command.begin(), command.end());
   words.insert(words.end(), request.arguments.begin(), request.arguments.end());
 
-  ChildPipes pipes;
-  if ((request.standardInput || request.prompt) && !request.closeStandardInput) {
-    pipes.input = detail::makePipe();
-  }
-  if (!request.closeStandardOutput && !request.discardStandardOutput) {
-    pipes.output = detail::makePipe();
-    if (request.slowNonBlockingStandardOutput) detail::setNonBlocking(pipes.output.writeEnd);
-  }
-  if (!request.closeStandardError) pipes.error = detail::makePipe();
+  ChildPipes pipes{pipeFor(request.input), pipeFor(request.output), pipeFor(request.error)};
 
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(request.timeoutSeconds);
   const pid_t child = fork();
@@ -161,9 +145,9 @@ ProcessResult runCommand(const std::vector<std::string>& command, const ProcessR
     arrangeStandardDescriptors(request, pipes);
     detail::executeInChild(words, request.workingDirectory);
   }
-  detail::closeDescriptor(pipes.input.readEnd);
-  detail::closeDescriptor(pipes.output.writeEnd);
-  detail::closeDescriptor(pipes.error.writeEnd);
+  pipes.input.readEnd.reset();
+  pipes.output.writeEnd.reset();
+  pipes.error.writeEnd.reset();
 
   ProcessResult result;
   if (child > 0) {
@@ -172,9 +156,6 @@ ProcessResult runCommand(const std::vector<std::string>& command, const ProcessR
     result.exitStatus = exit.exitStatus;
     result.termSignal = exit.termSignal;
   }
-  detail::closeDescriptor(pipes.input.writeEnd);
-  detail::closeDescriptor(pipes.output.readEnd);
-  detail::closeDescriptor(pipes.error.readEnd);
   return result;
 }
 

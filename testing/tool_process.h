@@ -6,32 +6,58 @@
 #include <string_view>
 #include <vector>
 
+#include "io/file_descriptor.h"
 #include "testing/temp_dir.h"
 
 /// Runs the built quorle as a separate process, through pipes or under a
 /// pseudo-terminal, for end-to-end tests.
 namespace quorle::testing {
 
-struct ProcessRequest {
-  std::vector<std::string> arguments{};        // after the program name
-  std::optional<std::string> standardInput{};  // bytes on a pipe, then closed; nullopt: /dev/null
-  std::string workingDirectory{};              // empty: the test's own
-  std::vector<std::string> prefix{};  // command put in front, e.g. {"setpriv","--reuid=65534",...}
-  bool closeStandardInput = false, closeStandardOutput = false, closeStandardError = false;
-  /// Standard output goes to /dev/null instead of being kept (large outputs).
-  bool discardStandardOutput = false;
-  /// Standard output is a pipe set to non-blocking on the tool's side (as a
-  /// parent may leave it), read by a slow reader: nothing for 200 ms, then
-  /// at most 4 KiB at a time with a pause of 1 ms in between.
-  bool slowNonBlockingStandardOutput = false;
-  /// The tool is killed after this many seconds (termSignal is then SIGKILL).
-  int timeoutSeconds = 120;
-  /// Answering a question: standard input (a pipe, after any standardInput
-  /// bytes) stays open until standard output shows `prompt`; then
-  /// `atPrompt` runs (if set), `answer` is typed and standard input closes.
-  std::optional<std::string> prompt{};
+/// What one standard descriptor of the started process is joined to. The
+/// test prepares it; the runner only connects it.
+struct StandardStream {
+  enum class Kind {
+    pipe,    ///< a pipe to the runner: input fed with `bytes`, output collected
+    null,    ///< /dev/null
+    closed,  ///< closed before the process starts
+    given,   ///< `descriptor`, a descriptor of the test's, as it is
+  };
+  Kind kind = Kind::pipe;
+  std::string bytes{};
+  int descriptor = -1;
+
+  /// As standard input: these bytes, then the end of input (after the
+  /// answer, when the request has a question). As output: collected.
+  static StandardStream pipe(std::string bytes = {}) { return {Kind::pipe, std::move(bytes)}; }
+  static StandardStream null() { return {Kind::null}; }
+  static StandardStream closed() { return {Kind::closed}; }
+  /// The process gets this descriptor itself; the test keeps it open, and
+  /// reads or writes its other end.
+  static StandardStream given(const FileDescriptor& descriptor) {
+    return {Kind::given, {}, descriptor.get()};
+  }
+};
+
+/// Answering a question on a piped standard input: the input stays open
+/// until standard output shows `prompt`; then `atPrompt` runs (if set),
+/// `answer` is typed and the input closes.
+struct Question {
+  std::string prompt{};
   std::string answer{};
   std::function<void()> atPrompt{};
+};
+
+struct ProcessRequest {
+  std::vector<std::string> arguments{};  // after the program name
+  StandardStream input = StandardStream::null();
+  StandardStream output = StandardStream::pipe();
+  StandardStream error = StandardStream::pipe();
+  std::string workingDirectory{};     // empty: the test's own
+  std::vector<std::string> prefix{};  // command put in front, e.g. {"setpriv","--reuid=65534",...}
+  /// Needs `input` to be a pipe.
+  std::optional<Question> question{};
+  /// The tool is killed after this many seconds (termSignal is then SIGKILL).
+  int timeoutSeconds = 120;
 };
 
 struct ProcessResult {
@@ -72,19 +98,24 @@ struct PtyStep {
   std::function<void(int master)> act{};
 };
 
+/// What a standard descriptor of the process on a pseudo-terminal is joined
+/// to: the terminal, a pipe to the runner (output and error), or /dev/null
+/// (input).
+enum class PtyStream { terminal, pipe, null };
+
 struct PtyRequest {
   std::vector<std::string> arguments{};
   std::vector<PtyStep> script{};
   std::string workingDirectory{};
   int columns = 80, rows = 25;
-  bool separateStandardError = true;  // false: standard error goes to the terminal too
+  /// Standard input: the terminal, or /dev/null.
+  PtyStream input = PtyStream::terminal;
+  /// Standard output: the terminal, or a pipe (PtyResult::standardOutput).
+  PtyStream output = PtyStream::terminal;
+  /// Standard error: a pipe (PtyResult::standardError), or the terminal.
+  PtyStream error = PtyStream::pipe;
   /// The tool is killed after this many seconds (termSignal is then SIGKILL).
   int timeoutSeconds = 10;
-  /// Standard input comes from /dev/null instead of the terminal.
-  bool standardInputFromNull = false;
-  /// Standard output goes to a pipe (PtyResult::standardOutput) instead of
-  /// the terminal; standard input stays the terminal.
-  bool standardOutputToPipe = false;
   /// The command runs as a shell runs a job: in its own process group, in
   /// the foreground of the terminal, below a session leader that waits for
   /// it and then ends the same way. Only then can a stop signal stop it: the
@@ -99,7 +130,7 @@ struct PtyResult {
   int exitStatus = -1;
   int termSignal = 0;
   bool settingsRestored = false;  // terminal settings after exit == before start
-  std::string standardOutput{};   // with standardOutputToPipe
+  std::string standardOutput{};   // with output on a pipe
   std::size_t stepsDone = 0;      // script steps whose text was found and sent
 };
 

@@ -15,7 +15,7 @@ std::vector<std::string> shell(const std::string& script) { return {"sh", "-c", 
 
 TEST(RunCommandTest, PipesAndStatus) {
   ProcessRequest request;
-  request.standardInput = "abc";
+  request.input = StandardStream::pipe("abc");
   const ProcessResult result = runCommand(shell("cat; printf err >&2; exit 3"), request);
   EXPECT_EQ(result.standardOutput, "abc");
   EXPECT_EQ(result.standardError, "err");
@@ -25,9 +25,9 @@ TEST(RunCommandTest, PipesAndStatus) {
 
 TEST(RunCommandTest, LargeInputAndOutputDoNotDeadlock) {
   ProcessRequest request;
-  request.standardInput = std::string(1 << 20, 'x');
+  request.input = StandardStream::pipe(std::string(1 << 20, 'x'));
   const ProcessResult result = runCommand({"cat"}, request);
-  EXPECT_EQ(result.standardOutput, *request.standardInput);
+  EXPECT_EQ(result.standardOutput, request.input.bytes);
 }
 
 TEST(RunCommandTest, StandardDescriptors) {
@@ -38,11 +38,11 @@ TEST(RunCommandTest, StandardDescriptors) {
   };
   ProcessRequest nullInput;
   ProcessRequest closedInput;
-  closedInput.closeStandardInput = true;
+  closedInput.input = StandardStream::closed();
   ProcessRequest closedOutput;
-  closedOutput.closeStandardOutput = true;
+  closedOutput.output = StandardStream::closed();
   ProcessRequest closedError;
-  closedError.closeStandardError = true;
+  closedError.error = StandardStream::closed();
   const Case cases[] = {
       {"no input is /dev/null", nullInput, "/dev/null"},
       {"closed input", closedInput, "closed"},
@@ -103,14 +103,14 @@ TEST(RunUnderPtyTest, WindowSizeAndStreams) {
   request.rows = 30;
   EXPECT_EQ(runCommandUnderPty({"stty", "size"}, request).output, "30 100\r\n");
 
-  request.standardOutputToPipe = true;
-  request.separateStandardError = false;
+  request.output = PtyStream::pipe;
+  request.error = PtyStream::terminal;
   const PtyResult split = runCommandUnderPty(shell("printf out; printf err >&2"), request);
   EXPECT_EQ(split.standardOutput, "out");
   EXPECT_EQ(split.output, "err");
 
   PtyRequest nullInput;
-  nullInput.standardInputFromNull = true;
+  nullInput.input = PtyStream::null;
   const PtyResult noTerminal =
       runCommandUnderPty(shell("[ -t 0 ] || printf 'no terminal'; printf x >&2"), nullInput);
   EXPECT_EQ(noTerminal.output, "no terminal");

@@ -52,9 +52,9 @@ TEST(ConsoleThroughPipeTest, LongLinesWrapAt80Columns) {
 
 TEST(ConsoleThroughPipeTest, ClosedStandardStreams) {
   const ProcessResult result = runTool({.arguments = {"a", "b", "-x"},
-                                        .closeStandardInput = true,
-                                        .closeStandardOutput = true,
-                                        .closeStandardError = true});
+                                        .input = StandardStream::closed(),
+                                        .output = StandardStream::closed(),
+                                        .error = StandardStream::closed()});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.termSignal, 0);
 }
@@ -140,14 +140,14 @@ TEST(ConsoleUnderPtyTest, MalformedReplyFallsBack) {
 
 TEST(ConsoleUnderPtyTest, InputNotATerminalIsNotAsked) {
   const PtyResult result =
-      runToolUnderPty({.arguments = {"a", "b", "-x"}, .standardInputFromNull = true});
+      runToolUnderPty({.arguments = {"a", "b", "-x"}, .input = PtyStream::null});
   EXPECT_EQ(result.output, kHome + kReset + texts::unknownSwitch("-x") + "\r\n");
   EXPECT_TRUE(result.settingsRestored);
 }
 
 TEST(ConsoleUnderPtyTest, OutputRedirectedLeavesTheTerminalAlone) {
   const PtyResult result =
-      runToolUnderPty({.arguments = {"a", "b", "-x"}, .standardOutputToPipe = true});
+      runToolUnderPty({.arguments = {"a", "b", "-x"}, .output = PtyStream::pipe});
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(result.standardOutput, texts::unknownSwitch("-x") + "\n");
   EXPECT_TRUE(result.settingsRestored);

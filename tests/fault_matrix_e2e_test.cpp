@@ -65,8 +65,8 @@ TEST(FaultMatrix, OutputOnAFullFileSystemIsReportedOrComplete) {
   const std::string big = crlfLines(20000);
   dir.write("big.ans", big);
   ProcessResult result = runTool({.arguments = {"big.ans", "small/out.ans", "-lf"},
-                                  .workingDirectory = dir.path(),
-                                  .discardStandardOutput = true});
+                                  .output = StandardStream::null(),
+                                  .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 217);
   expectReport(result.standardError, "EWriteError: Unable to write file \"small/out.ans\"");
   EXPECT_EQ(dir.read("big.ans"), big);
@@ -129,10 +129,10 @@ TEST(FaultMatrix, ConsoleOnAFullDeviceNeitherStopsNorHidesAnything) {
 
   // So does one whose standard streams are all closed.
   result = runTool({.arguments = {"in.ans", "no such dir/out.ans", "-lf"},
-                    .workingDirectory = dir.path(),
-                    .closeStandardInput = true,
-                    .closeStandardOutput = true,
-                    .closeStandardError = true});
+                    .input = StandardStream::closed(),
+                    .output = StandardStream::closed(),
+                    .error = StandardStream::closed(),
+                    .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 217);
   EXPECT_EQ(dir.read("in.ans"), input);
 }
@@ -160,14 +160,14 @@ TEST_P(InputShrinks, AfterTheProbesIsReportedUnlessTheCopyNeverReadsThere) {
   std::vector<std::string> arguments = {"in.ans", "out.ans"};
   arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
 
-  const ProcessResult result =
-      runTool({.arguments = arguments,
-               .workingDirectory = dir.path(),
-               .prompt = "Overwrite? (y/n): \n",
-               .answer = "y",
-               .atPrompt = [&] {
-                 ASSERT_EQ(truncate(dir.file("in.ans").c_str(), static_cast<off_t>(c.shrunkTo)), 0);
-               }});
+  const ProcessResult result = runTool(
+      {.arguments = arguments,
+       .input = StandardStream::pipe(),
+       .workingDirectory = dir.path(),
+       .question = Question{
+           .prompt = "Overwrite? (y/n): \n", .answer = "y", .atPrompt = [&] {
+             ASSERT_EQ(truncate(dir.file("in.ans").c_str(), static_cast<off_t>(c.shrunkTo)), 0);
+           }}});
 
   ASSERT_NE(result.standardOutput.find("Overwrite? (y/n): \n"), std::string::npos)
       << result.standardOutput;
@@ -209,7 +209,7 @@ TEST(FaultMatrix, InputThatLinksToTheOutputIsRefused) {
   dir.write("out.ans", "a\r\nb\r\n");
   ASSERT_EQ(symlink("out.ans", dir.file("in.ans").c_str()), 0);
   const ProcessResult result = runTool({.arguments = {"in.ans", "out.ans", "-lf"},
-                                        .standardInput = "y",
+                                        .input = StandardStream::pipe("y"),
                                         .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.standardOutput, "Source and destination are the same file. Aborting...\n\n");
@@ -260,7 +260,7 @@ TEST(FaultMatrix, FifoOutputIsRefusedInsteadOfBlocking) {
   dir.write("in.ans", input);
   ASSERT_EQ(mkfifo(dir.file("out.fifo").c_str(), 0644), 0);
   const ProcessResult result = runTool({.arguments = {"in.ans", "out.fifo", "-lf"},
-                                        .standardInput = "y",
+                                        .input = StandardStream::pipe("y"),
                                         .workingDirectory = dir.path(),
                                         .timeoutSeconds = 60});
   EXPECT_EQ(result.termSignal, 0) << "blocked writing to a FIFO nobody reads";
@@ -353,8 +353,8 @@ TEST(FaultMatrix, SparseInputBeyondTwoGiBIsConvertedCompletely) {
   }
   // The console's progress text would be four bytes per input byte: 8 GiB.
   const ProcessResult result = runTool({.arguments = {"big.ans", "out.ans", "-lf", "--sauce"},
+                                        .output = StandardStream::null(),
                                         .workingDirectory = dir.path(),
-                                        .discardStandardOutput = true,
                                         .timeoutSeconds = 900});
   ASSERT_EQ(result.exitStatus, 0) << result.standardError;
   EXPECT_EQ(result.standardError, "");
@@ -420,12 +420,13 @@ TEST_P(TerminalAfterExit, SettingsAreRestoredAndNothingIsLost) {
   if (c.positionReply) script.push_back({"\x1b[6n", *c.positionReply});
   script.insert(script.end(), c.script.begin(), c.script.end());
 
-  const PtyResult result = runToolUnderPty({.arguments = c.arguments,
-                                            .script = script,
-                                            .workingDirectory = dir.path(),
-                                            .columns = c.columns,
-                                            .rows = c.rows,
-                                            .standardInputFromNull = c.standardInputFromNull});
+  const PtyResult result =
+      runToolUnderPty({.arguments = c.arguments,
+                       .script = script,
+                       .workingDirectory = dir.path(),
+                       .columns = c.columns,
+                       .rows = c.rows,
+                       .input = c.standardInputFromNull ? PtyStream::null : PtyStream::terminal});
 
   EXPECT_EQ(result.termSignal, 0);
   EXPECT_EQ(result.exitStatus, c.exitStatus) << result.output;

@@ -3,8 +3,14 @@
 // instead of dropping the rest of its text.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "testing/tool_process.h"
 
@@ -22,6 +28,49 @@ std::string largeCrLfArt() {
   }
   return art;
 }
+
+/// A pipe whose writing end is non-blocking, as a parent may leave it, and a
+/// reader slower than the tool: nothing for 200 ms, then at most 4 KiB at a
+/// time with a pause of 1 ms in between, until the end of the pipe.
+class SlowReaderPipe {
+ public:
+  SlowReaderPipe() {
+    int ends[2] = {-1, -1};
+    if (pipe2(ends, O_CLOEXEC) == 0) {
+      readEnd_ = FileDescriptor(ends[0]);
+      writeEnd_ = FileDescriptor(ends[1]);
+    }
+    fcntl(writeEnd_.get(), F_SETFL, fcntl(writeEnd_.get(), F_GETFL) | O_NONBLOCK);
+    reader_ = std::thread([this] { readSlowly(); });
+  }
+  ~SlowReaderPipe() { received(); }
+  SlowReaderPipe(const SlowReaderPipe&) = delete;
+  SlowReaderPipe& operator=(const SlowReaderPipe&) = delete;
+
+  const FileDescriptor& writeEnd() const { return writeEnd_; }
+  /// Everything read, once the writing end is closed and the reader is done.
+  const std::string& received() {
+    writeEnd_.reset();
+    if (reader_.joinable()) reader_.join();
+    return received_;
+  }
+
+ private:
+  void readSlowly() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    char buffer[4096];
+    for (;;) {
+      const ssize_t count = read(readEnd_.get(), buffer, sizeof buffer);
+      if (count == 0 || (count < 0 && errno != EINTR)) return;
+      if (count > 0) received_.append(buffer, static_cast<std::size_t>(count));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  FileDescriptor readEnd_, writeEnd_;
+  std::string received_;
+  std::thread reader_;
+};
 
 std::string withLfEnds(const std::string& art) {
   std::string converted;
@@ -43,14 +92,16 @@ TEST(NonBlockingStandardOutput, EveryConsoleByteArrivesInOrder) {
   ASSERT_EQ(dir.read("out.ans"), withLfEnds(art));
   ASSERT_TRUE(std::remove(dir.file("out.ans").c_str()) == 0);
 
-  ProcessRequest slowReader = blocking;
-  slowReader.slowNonBlockingStandardOutput = true;
-  const ProcessResult result = runTool(slowReader);
+  SlowReaderPipe slowReader;
+  ProcessRequest nonBlocking = blocking;
+  nonBlocking.output = StandardStream::given(slowReader.writeEnd());
+  const ProcessResult result = runTool(nonBlocking);
+  const std::string& received = slowReader.received();
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.standardError, "");
-  EXPECT_EQ(result.standardOutput.size(), expected.standardOutput.size());
-  EXPECT_TRUE(result.standardOutput == expected.standardOutput)
+  EXPECT_EQ(received.size(), expected.standardOutput.size());
+  EXPECT_TRUE(received == expected.standardOutput)
       << "the console text differs from a blocking run's";
   EXPECT_EQ(dir.read("out.ans"), withLfEnds(art));
 }

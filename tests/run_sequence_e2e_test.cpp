@@ -166,9 +166,10 @@ TEST_P(OverwriteQuestion, OnlyNRefuses) {
   TempDir dir;
   dir.write("in.ans", "ab");
   dir.write("out.ans", "old");
-  const ProcessResult result = runTool({.arguments = {"in.ans", "out.ans", "-25"},
-                                        .standardInput = c.answer,
-                                        .workingDirectory = dir.path()});
+  const ProcessResult result =
+      runTool({.arguments = {"in.ans", "out.ans", "-25"},
+               .input = c.answer ? StandardStream::pipe(*c.answer) : StandardStream::null(),
+               .workingDirectory = dir.path()});
   const std::string question = "\nFile all ready exists. Overwrite? (y/n): \n";
   EXPECT_EQ(result.exitStatus, 0);
   if (c.overwrites) {
@@ -249,7 +250,7 @@ TEST(RunSequence, OutputThatCannotBeCreatedIsReported) {
   expectReport(result.standardError, "EFOpenError: Unable to open file \"\"");
   // A directory exists: the question comes first.
   result = runTool({.arguments = {"in.ans", "folder", "-lf"},
-                    .standardInput = "y",
+                    .input = StandardStream::pipe("y"),
                     .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 217);
   EXPECT_EQ(result.standardOutput, "\nFile all ready exists. Overwrite? (y/n): \n");
@@ -261,7 +262,7 @@ TEST(RunSequence, FullDiskIsReportedNotHidden) {
   TempDir dir;
   dir.write("in.ans", std::string(100000, 'x'));
   const ProcessResult result = runTool({.arguments = {"in.ans", "/dev/full", "-25"},
-                                        .standardInput = "y",
+                                        .input = StandardStream::pipe("y"),
                                         .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 217);
   EXPECT_EQ(result.standardOutput.rfind("\nFile all ready exists. Overwrite? (y/n): \n", 0), 0u);
@@ -276,7 +277,7 @@ TEST(RunSequence, SameFileIsRefusedThroughAnyLink) {
   ASSERT_EQ(link(dir.file("in.ans").c_str(), dir.file("hard.ans").c_str()), 0);
   for (const std::string output : {"in.ans", "./in.ans", "soft.ans", "hard.ans"}) {
     const ProcessResult result = runTool({.arguments = {"in.ans", output, "--cl", "-lf"},
-                                          .standardInput = "y",
+                                          .input = StandardStream::pipe("y"),
                                           .workingDirectory = dir.path()});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.standardOutput, "Source and destination are the same file. Aborting...\n\n")
@@ -290,10 +291,10 @@ TEST(RunSequence, ClosedStandardStreamsNeverReceiveFiles) {
   const std::string input = "a\r\nb\r\n";
   dir.write("in.ans", input);
   const ProcessResult result = runTool({.arguments = {"in.ans", "out.ans", "-lf"},
-                                        .workingDirectory = dir.path(),
-                                        .closeStandardInput = true,
-                                        .closeStandardOutput = true,
-                                        .closeStandardError = true});
+                                        .input = StandardStream::closed(),
+                                        .output = StandardStream::closed(),
+                                        .error = StandardStream::closed(),
+                                        .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(dir.read("in.ans"), input);
   EXPECT_EQ(dir.read("out.ans"), "a\nb\n");

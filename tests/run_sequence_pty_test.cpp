@@ -86,10 +86,11 @@ TEST(RunSequenceOnTerminal, ReportShowsControlBytesOfANameOnlyOnATerminal) {
   TempDir dir;
   dir.write("in.ans", "a\r\n");
   for (const bool toTerminal : {true, false}) {
-    const PtyResult result = runToolUnderPty({.arguments = {"in.ans", hostile, "-lf"},
-                                              .script = {kCursorReply},
-                                              .workingDirectory = dir.path(),
-                                              .separateStandardError = !toTerminal});
+    const PtyResult result =
+        runToolUnderPty({.arguments = {"in.ans", hostile, "-lf"},
+                         .script = {kCursorReply},
+                         .workingDirectory = dir.path(),
+                         .error = toTerminal ? PtyStream::terminal : PtyStream::pipe});
     EXPECT_EQ(result.exitStatus, 217);
     const std::string& report = toTerminal ? result.output : result.standardError;
     const std::string name = toTerminal ? "missing/?]0;pwned??[2J?[31mred.ans" : hostile;

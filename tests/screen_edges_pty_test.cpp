@@ -91,7 +91,7 @@ TEST_P(ScreenEdges, SendsExactBytes) {
                      .workingDirectory = dir.path(),
                      .columns = edge.columns,
                      .rows = edge.rows,
-                     .standardInputFromNull = edge.reply.empty()};
+                     .input = edge.reply.empty() ? PtyStream::null : PtyStream::terminal};
   if (!edge.reply.empty()) request.script = {{kQuery, edge.reply}};
   const PtyResult result = runToolUnderPty(request);
   EXPECT_EQ(result.output, edge.expected);

@@ -16,16 +16,16 @@ namespace {
 /// standard output closed, as `quorle ... </dev/null >&-` starts it.
 ProcessRequest outputClosed(const TempDir& dir) {
   return {.arguments = {"in.ans", "out.ans", "-lf"},
-          .workingDirectory = dir.path(),
-          .closeStandardOutput = true};
+          .output = StandardStream::closed(),
+          .workingDirectory = dir.path()};
 }
 
 ProcessRequest allClosed(const TempDir& dir) {
   return {.arguments = {"in.ans", "out.ans", "-lf"},
-          .workingDirectory = dir.path(),
-          .closeStandardInput = true,
-          .closeStandardOutput = true,
-          .closeStandardError = true};
+          .input = StandardStream::closed(),
+          .output = StandardStream::closed(),
+          .error = StandardStream::closed(),
+          .workingDirectory = dir.path()};
 }
 
 // The cases below rely on the runner: a program it starts must find the
