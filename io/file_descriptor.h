@@ -14,8 +14,14 @@ class FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   FileDescriptor& operator=(FileDescriptor&&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
+  ~FileDescriptor() { close(); }
+  /// Closes now; false when the system reports a failure (on some file
+  /// systems the only report of a lost write). The descriptor is given up
+  /// either way: after EINTR it may already be reused, so it is not closed
+  /// again.
+  bool close() {
+    if (fd_ < 0) return true;
+    return ::close(std::exchange(fd_, -1)) == 0;
   }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
