@@ -1,6 +1,8 @@
 #include "convert/posix_files.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +69,46 @@ TEST_F(PosixFiles, SameFileThroughHardAndSymbolicLinks) {
   EXPECT_FALSE(files_.sameFile(file, other));
   EXPECT_FALSE(files_.sameFile(file, path("missing")));
   EXPECT_FALSE(files_.sameFile(path("missing"), path("missing")));
+}
+
+// Inode numbers repeat across file systems: two fresh tmpfs mounts number
+// their files alike. Mounting needs root; the child does it in a mount
+// namespace of its own, so nothing outlives it.
+TEST_F(PosixFiles, SameInodeOnAnotherFileSystemIsAnotherFile) {
+  enum : int { kDifferent = 0, kSame = 1, kCannotMount = 2, kInodesDiffer = 3 };
+  const std::string first = path("first");
+  const std::string second = path("second");
+  fs::create_directory(first);
+  fs::create_directory(second);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", first.c_str(), "tmpfs", 0, nullptr) != 0 ||
+        ::mount("none", second.c_str(), "tmpfs", 0, nullptr) != 0)
+      ::_exit(kCannotMount);
+    std::ofstream(first + "/art.ans") << "x";
+    std::ofstream(second + "/art.ans") << "y";
+    struct stat firstStatus {};
+    struct stat secondStatus {};
+    if (::stat((first + "/art.ans").c_str(), &firstStatus) != 0 ||
+        ::stat((second + "/art.ans").c_str(), &secondStatus) != 0 ||
+        firstStatus.st_ino != secondStatus.st_ino)
+      ::_exit(kInodesDiffer);
+    const std::unique_ptr<OpenedInputFile> input = files_.openInput(first + "/art.ans");
+    const OutputOpening output = files_.openExistingOutput(second + "/art.ans");
+    const bool same = files_.sameFile(first + "/art.ans", second + "/art.ans") || !input ||
+                      !output.file || input->identity() == output.file->identity();
+    ::_exit(same ? kSame : kDifferent);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kCannotMount) GTEST_SKIP() << "cannot mount tmpfs (needs root)";
+  if (WEXITSTATUS(status) == kInodesDiffer)
+    GTEST_SKIP() << "this kernel numbers tmpfs inodes across mounts";
+  EXPECT_EQ(WEXITSTATUS(status), kDifferent) << "taken for the same file";
 }
 
 TEST_F(PosixFiles, InputReadsAtOffsetsAndIsLeftUnchanged) {
