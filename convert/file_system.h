@@ -64,7 +64,8 @@ class FileSystem {
   virtual bool exists(const std::string& path) = 0;
   /// True when both paths exist and name the same file (links followed).
   virtual bool sameFile(const std::string& first, const std::string& second) = 0;
-  /// True when the path is a symbolic link whose target does not exist.
+  /// True when the path is a symbolic link that leads to no file: its
+  /// target is missing or cannot be reached (a loop of links, for one).
   virtual bool isDanglingLink(const std::string& path) = 0;
   /// Opens an existing file for reading and writing, without creating or
   /// truncating it; nothing when it cannot be opened.

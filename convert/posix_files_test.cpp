@@ -52,7 +52,9 @@ TEST_F(PosixFiles, ExistenceFollowsLinksAndCountsAnyEntry) {
   EXPECT_FALSE(files_.exists(path("missing")));
   EXPECT_FALSE(files_.exists(""));
 
+  fs::create_symlink(path("loop"), path("loop"));
   EXPECT_TRUE(files_.isDanglingLink(path("dangling")));
+  EXPECT_TRUE(files_.isDanglingLink(path("loop")));
   for (const std::string& notDangling : {file, path("link"), path("missing"), std::string()})
     EXPECT_FALSE(files_.isDanglingLink(notDangling)) << notDangling;
 }

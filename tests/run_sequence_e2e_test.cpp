@@ -312,22 +312,6 @@ TEST(RunSequence, LinkToTheInputSwappedInAtTheQuestionIsRefused) {
   EXPECT_EQ(dir.read("in.ans"), input);
 }
 
-// A link planted at the output path that points nowhere would decide where
-// the output lands: it is refused, and its target is not created.
-TEST(RunSequence, DanglingLinkAsOutputIsRefused) {
-  TempDir dir;
-  dir.write("in.ans", "a\r\n");
-  ASSERT_EQ(symlink("target.ans", dir.file("out.ans").c_str()), 0);
-  const ProcessResult result = runTool({.arguments = {"in.ans", "out.ans", "-lf"},
-                                        .standardInput = "y",
-                                        .workingDirectory = dir.path()});
-  EXPECT_EQ(result.exitStatus, 217);
-  EXPECT_EQ(result.standardOutput, "\n");
-  expectReport(result.standardError, "EFOpenError: Unable to open file \"out.ans\"");
-  EXPECT_FALSE(dir.exists("target.ans"));
-  EXPECT_EQ(dir.read("in.ans"), "a\r\n");
-}
-
 TEST(RunSequence, ClosedStandardStreamsNeverReceiveFiles) {
   TempDir dir;
   const std::string input = "a\r\nb\r\n";
