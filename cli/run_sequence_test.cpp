@@ -219,7 +219,7 @@ const std::string kCrText = "a\r\nb\r\n";
 /// right after the existence check of out.ans, as another process may act
 /// while the run goes on.
 std::function<void(MemoryFileSystem&)> changedAfterTheCheck(
-    std::optional<std::string> old, std::function<void(MemoryFileSystem&)> change) {
+    const std::optional<std::string>& old, const std::function<void(MemoryFileSystem&)>& change) {
   return [old, change](MemoryFileSystem& files) {
     files.addFile("in.ans", kCrText);
     if (old) files.addFile("out.ans", *old);
@@ -231,7 +231,8 @@ std::function<void(MemoryFileSystem&)> changedAfterTheCheck(
   };
 }
 
-std::function<void(MemoryFileSystem&)> withInputAnd(std::function<void(MemoryFileSystem&)> more) {
+std::function<void(MemoryFileSystem&)> withInputAnd(
+    const std::function<void(MemoryFileSystem&)>& more) {
   return [more](MemoryFileSystem& files) {
     files.addFile("in.ans", kCrText);
     more(files);
