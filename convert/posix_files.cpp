@@ -134,7 +134,7 @@ bool PosixFileSystem::isDanglingLink(const std::string& path) {
   struct stat linkStatus {};
   struct stat targetStatus {};
   return ::lstat(path.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode) &&
-         ::stat(path.c_str(), &targetStatus) != 0 && errno == ENOENT;
+         ::stat(path.c_str(), &targetStatus) != 0;
 }
 
 std::unique_ptr<OpenedInputFile> PosixFileSystem::openInput(const std::string& path) {
