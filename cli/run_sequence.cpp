@@ -20,6 +20,9 @@ constexpr std::uint64_t kSiteProbeRead = 0x000000000042C018;
 constexpr std::uint64_t kSitePassRead = 0x000000000042C5D8;
 constexpr std::uint64_t kSitePassWrite = 0x000000000042C6E0;
 
+constexpr std::string_view kSameFile = "Source and destination are the same file. Aborting...";
+constexpr int kOutputOpenAttempts = 3;
+
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 RunOutcome openFailure(std::uint64_t site, const std::string& path) {
@@ -56,7 +59,10 @@ class Run {
     if (auto end = judgePipeCodes()) return *end;
     if (auto end = refuseSameFile()) return *end;
     console_.writeLine("");
-    if (auto end = confirmOverwrite()) return *end;
+    if (files_.exists(commandLine_.outputPath)) {
+      if (auto end = confirmOverwrite()) return *end;
+    }
+    if (auto end = openOutput()) return *end;
     return convert();
   }
 
@@ -126,27 +132,77 @@ class Run {
     return std::nullopt;
   }
 
-  /// Creating the output would empty the input before it is read.
+  /// Emptying the output would empty the input before it is read. The paths
+  /// are compared here, before the question; the files actually opened are
+  /// compared again before the output is emptied.
   Step refuseSameFile() {
     if (files_.sameFile(commandLine_.inputPath, commandLine_.outputPath))
-      return refuseWithEmptyLine("Source and destination are the same file. Aborting...");
+      return refuseWithEmptyLine(kSameFile);
     return std::nullopt;
   }
 
   Step confirmOverwrite() {
-    if (!files_.exists(commandLine_.outputPath)) return std::nullopt;
     console_.writeLine("File all ready exists. Overwrite? (y/n): ");
     if (toLowerAscii(console_.readKey()) == 'n') return refuseWithEmptyLine("Aborting...");
+    overwriteAgreed_ = true;
+    return std::nullopt;
+  }
+
+  /// Opens the output without emptying it, makes sure that the file opened
+  /// is not the input (whatever the path names by now: another process may
+  /// have replaced it while the question waited) and only then empties it.
+  Step openOutput() {
+    if (auto end = openOutputAsItStands()) return *end;
+    const std::optional<FileIdentity> input = input_->identity();
+    const std::optional<FileIdentity> output = output_->identity();
+    if (input && output && *input == *output) return refuseWithEmptyLine(kSameFile);
+    // A file that cannot be told apart from the input is not emptied.
+    if (!input || !output || !output_->truncate())
+      return openFailure(kSiteCreateOutput, commandLine_.outputPath);
+    return std::nullopt;
+  }
+
+  /// Opens the file at the output path as it stands, or creates a new one.
+  /// Only a file the person agreed to overwrite is opened as it stands: one
+  /// that turned up after the existence check is asked about first. A
+  /// dangling link is refused, not written through: whoever planted it
+  /// would choose where the output lands.
+  Step openOutputAsItStands() {
+    const std::string& path = commandLine_.outputPath;
+    // Bounded: a path that keeps appearing and vanishing ends as a failure.
+    for (int attempt = 0; attempt < kOutputOpenAttempts; ++attempt) {
+      if (overwriteAgreed_) {
+        OutputOpening existing = files_.openExistingOutput(path);
+        if (existing.file) return keepOutput(std::move(existing.file));
+        if (existing.error != OutputOpenError::nothingThere)
+          return openFailure(kSiteCreateOutput, path);
+      }
+      OutputOpening created = files_.createNewOutput(path);
+      if (created.file) return keepOutput(std::move(created.file));
+      if (created.error != OutputOpenError::somethingThere || files_.isDanglingLink(path))
+        return openFailure(kSiteCreateOutput, path);
+      if (!overwriteAgreed_) {
+        if (auto end = confirmOverwrite()) return *end;
+      }
+    }
+    return openFailure(kSiteCreateOutput, path);
+  }
+
+  Step keepOutput(std::unique_ptr<OpenedOutputFile> output) {
+    output_ = std::move(output);
     return std::nullopt;
   }
 
   RunOutcome convert() {
-    const std::unique_ptr<OutputFile> output = files_.createOutput(commandLine_.outputPath);
-    if (!output) return openFailure(kSiteCreateOutput, commandLine_.outputPath);
     ConsoleProgress progress(console_);
-    switch (
-        ConversionPass(*input_, *output, options_, clearScreenOffset_, noPauseOffset_, progress)) {
+    const IoOutcome copied =
+        ConversionPass(*input_, *output_, options_, clearScreenOffset_, noPauseOffset_, progress);
+    // Closing is part of writing: some file systems (quotas, network file
+    // systems) report a lost write only there.
+    const bool closed = output_->close();
+    switch (copied) {
       case IoOutcome::ok:
+        if (!closed) return writeFailure(commandLine_.outputPath);
         return {};
       case IoOutcome::readError:
         return readFailure(kSitePassRead, commandLine_.inputPath);
@@ -160,7 +216,9 @@ class Run {
   const ConversionOptions& options_;
   ConsoleServices& console_;
   FileSystem& files_;
-  std::unique_ptr<InputFile> input_;
+  std::unique_ptr<OpenedInputFile> input_;
+  std::unique_ptr<OpenedOutputFile> output_;
+  bool overwriteAgreed_ = false;
   std::int64_t clearScreenOffset_ = kCodeAbsent;
   std::int64_t noPauseOffset_ = kCodeAbsent;
 };

@@ -37,15 +37,16 @@ struct Outcome {
 };
 
 /// Runs the tool on "in.ans" and "out.ans"; the overwrite question, if it
-/// comes, is answered with n.
-Outcome run(const OrderCase& c, MemoryFileSystem& files) {
+/// comes, is answered with `answer`.
+Outcome run(const std::vector<std::string>& switches, MemoryFileSystem& files,
+            const std::string& answer = "n") {
   testing::ScriptedTerminal terminal;
   terminal.outputTerminal = false;
   terminal.inputTerminal = false;
   terminal.inputEnds = true;
-  terminal.type("n");
+  terminal.type(answer);
   std::vector<std::string> arguments = {"in.ans", "out.ans"};
-  arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+  arguments.insert(arguments.end(), switches.begin(), switches.end());
   Outcome result;
   {
     ConsoleServices console(terminal);
@@ -63,7 +64,7 @@ TEST_P(JudgingOrder, FirstFailingCheckSpeaks) {
   MemoryFileSystem files;
   c.files(files);
   const std::optional<std::string> inputBefore = files.contents("in.ans");
-  const Outcome result = run(c, files);
+  const Outcome result = run(c.switches, files);
   if (result.outcome.report) {
     EXPECT_EQ(result.outcome.exitStatus, kExitFailure);
     EXPECT_EQ(result.outcome.report->className + ": " + result.outcome.report->message,
@@ -157,7 +158,7 @@ TEST(RunSequence, AnswerNAtTheQuestionLeavesTheOutputAlone) {
   MemoryFileSystem files;
   uncreatableExistingOutput("a")(files);
   files.uncreatable.clear();
-  const Outcome result = run({"", {"-sauce"}, noFiles(), ""}, files);
+  const Outcome result = run({"-sauce"}, files);
   EXPECT_EQ(result.console, kNotice + "\n\n" + kQuestion + "\nAborting...\n\n");
   EXPECT_EQ(files.contents("out.ans"), "old");
 }
@@ -165,11 +166,129 @@ TEST(RunSequence, AnswerNAtTheQuestionLeavesTheOutputAlone) {
 TEST(RunSequence, ConvertsThroughTheFileSystem) {
   MemoryFileSystem files;
   files.addFile("in.ans", "|CLa\r\nb\r\n" + testing::sauceRecord());
-  const Outcome result = run({"", {"--cl", "-lf", "--sauce"}, noFiles(), ""}, files);
+  const Outcome result = run({"--cl", "-lf", "--sauce"}, files);
   EXPECT_EQ(result.outcome.exitStatus, kExitDone);
   EXPECT_EQ(files.contents("out.ans"), "a\nb\n");
   EXPECT_TRUE(testing::startsWith(result.console, "\nProgress: ...")) << result.console;
 }
+
+// The output side when the files change while the run goes on, and when the
+// file system fails: the file opened as the output is what is judged, and
+// every failure is reported.
+struct OutputSideCase {
+  std::string name;
+  std::vector<std::string> switches;
+  std::function<void(MemoryFileSystem&)> files;
+  std::string answer;   // typed at the question, if it comes
+  std::string console;  // all the run prints, up to the copy's progress if it copies
+  bool copies;
+  std::string report;                 // "class: message"; empty for none
+  std::optional<std::string> output;  // out.ans afterwards; nothing: none there
+};
+
+void PrintTo(const OutputSideCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputSide : public ::testing::TestWithParam<OutputSideCase> {};
+
+TEST_P(OutputSide, JudgesTheOpenedFilesAndReportsFailures) {
+  const OutputSideCase& c = GetParam();
+  MemoryFileSystem files;
+  c.files(files);
+  const std::optional<std::string> inputBefore = files.contents("in.ans");
+  const Outcome result = run(c.switches, files, c.answer);
+  if (c.copies) {
+    EXPECT_TRUE(testing::startsWith(result.console, c.console + "Progress: ...")) << result.console;
+  } else {
+    EXPECT_EQ(result.console, c.console);
+  }
+  if (c.report.empty()) {
+    EXPECT_EQ(result.outcome.exitStatus, kExitDone);
+    EXPECT_FALSE(result.outcome.report);
+  } else {
+    EXPECT_EQ(result.outcome.exitStatus, kExitFailure);
+    ASSERT_TRUE(result.outcome.report);
+    EXPECT_EQ(result.outcome.report->className + ": " + result.outcome.report->message, c.report);
+  }
+  EXPECT_EQ(files.contents("in.ans"), inputBefore) << "the input was changed";
+  EXPECT_EQ(files.contents("out.ans"), c.output);
+}
+
+const std::string kCrText = "a\r\nb\r\n";
+
+/// in.ans holds kCrText, out.ans `old`; `change` runs on the file system
+/// right after the existence check of out.ans, as another process may act
+/// while the run goes on.
+std::function<void(MemoryFileSystem&)> changedAfterTheCheck(
+    const std::optional<std::string>& old, const std::function<void(MemoryFileSystem&)>& change) {
+  return [old, change](MemoryFileSystem& files) {
+    files.addFile("in.ans", kCrText);
+    if (old) files.addFile("out.ans", *old);
+    files.afterExistenceCheck = [&files, change, done = false](const std::string& path) mutable {
+      if (path != "out.ans" || done) return;
+      done = true;
+      change(files);
+    };
+  };
+}
+
+std::function<void(MemoryFileSystem&)> withInputAnd(
+    const std::function<void(MemoryFileSystem&)>& more) {
+  return [more](MemoryFileSystem& files) {
+    files.addFile("in.ans", kCrText);
+    more(files);
+  };
+}
+
+const std::string kAsked = "\n" + kQuestion + "\n";
+const std::string kReadInput = "EReadError: Unable to read file \"in.ans\"";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    FilesThatChangeOrFail, OutputSide,
+    ::testing::Values(
+        OutputSideCase{"LinkToTheInputSwappedInAtTheQuestion", {"-lf"},
+                       changedAfterTheCheck("old", [](MemoryFileSystem& files) {
+                         files.addLink("out.ans", "in.ans");
+                       }),
+                       "y", kAsked + kSame + "\n\n", false, "", kCrText},
+        OutputSideCase{"FileAppearingAfterTheCheckIsAskedAboutAndKeptOnN", {"-lf"},
+                       changedAfterTheCheck(std::nullopt, [](MemoryFileSystem& files) {
+                         files.addFile("out.ans", "theirs");
+                       }),
+                       "n", kAsked + "Aborting...\n\n", false, "", "theirs"},
+        OutputSideCase{"FileAppearingAfterTheCheckIsReplacedOnYes", {"-lf"},
+                       changedAfterTheCheck(std::nullopt, [](MemoryFileSystem& files) {
+                         files.addFile("out.ans", "theirs");
+                       }),
+                       "y", kAsked, true, "", "a\nb\n"},
+        OutputSideCase{"DanglingLinkIsNotWrittenThrough", {"-lf"},
+                       withInputAnd([](MemoryFileSystem& files) {
+                         files.addDanglingLink("out.ans");
+                       }),
+                       "y", "\n", false, kCreateOutput, std::nullopt},
+        OutputSideCase{"SameInodeOnAnotherDeviceIsAnotherFile", {"-lf"},
+                       withInputAnd([](MemoryFileSystem& files) {
+                         files.addFile("out.ans", "old");
+                         files.setIdentity("in.ans", {1, 7});
+                         files.setIdentity("out.ans", {2, 7});
+                       }),
+                       "y", kAsked, true, "", "a\nb\n"},
+        OutputSideCase{"FailedCloseIsAWriteFailure", {"-lf"},
+                       withInputAnd([](MemoryFileSystem& files) { files.outputCloseFails = true; }),
+                       "y", "\n", true, "EWriteError: Unable to write file \"out.ans\"",
+                       "a\nb\n"},
+        OutputSideCase{"ReadErrorInTheCarriageReturnCheckBeforeLf", {"-lf"},
+                       withInputAnd([](MemoryFileSystem& files) {
+                         files.inputFaults = [](testing::MemoryInputFile& in) { in.failFrom = 0; };
+                       }),
+                       "y", "", false, kReadInput, std::nullopt},
+        OutputSideCase{"ReadErrorInTheCarriageReturnCheckBeforeCrLf", {"-crlf"},
+                       withInputAnd([](MemoryFileSystem& files) {
+                         files.inputFaults = [](testing::MemoryInputFile& in) { in.failFrom = 0; };
+                       }),
+                       "y", "", false, kReadInput, std::nullopt}),
+    [](const auto& info) { return info.param.name; });
+// clang-format on
 
 }  // namespace
 }  // namespace quorle

@@ -43,7 +43,14 @@ bool isFifo(int fd) {
   return ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
-class PosixInputFile final : public InputFile {
+std::optional<FileIdentity> identityOf(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+class PosixInputFile final : public OpenedInputFile {
  public:
   PosixInputFile(FileDescriptor fd, std::int64_t size) : fd_(std::move(fd)), size_(size) {}
 
@@ -61,29 +68,60 @@ class PosixInputFile final : public InputFile {
     return delivered;
   }
 
+  std::optional<FileIdentity> identity() override { return identityOf(fd_.get()); }
+
  private:
   FileDescriptor fd_;
   std::int64_t size_;
 };
 
-class PosixOutputFile final : public OutputFile {
+class PosixOutputFile final : public OpenedOutputFile {
  public:
   explicit PosixOutputFile(FileDescriptor fd) : fd_(std::move(fd)) {}
 
   /// False when the bytes could not all be written (a full disk, for example).
   bool write(std::span<const char> bytes) override { return writeAll(fd_.get(), bytes); }
 
+  std::optional<FileIdentity> identity() override { return identityOf(fd_.get()); }
+
+  /// Only a regular file has a length to cut; a device such as /dev/null
+  /// is written as it is (as opening with O_TRUNC would leave it).
+  bool truncate() override {
+    struct stat status {};
+    if (::fstat(fd_.get(), &status) != 0) return false;
+    if (!S_ISREG(status.st_mode)) return true;
+    int result;
+    do {
+      result = ::ftruncate(fd_.get(), 0);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+  }
+
+  bool close() override { return fd_.close(); }
+
  private:
   FileDescriptor fd_;
 };
 
+/// An output opening: the file, or why there is none.
+OutputOpening openedOutput(int fd) {
+  if (fd < 0) {
+    return {nullptr, errno == ENOENT   ? OutputOpenError::nothingThere
+                     : errno == EEXIST ? OutputOpenError::somethingThere
+                                       : OutputOpenError::other};
+  }
+  FileDescriptor opened(fd);
+  if (isFifo(opened.get())) return {nullptr, OutputOpenError::other};
+  return {std::make_unique<PosixOutputFile>(std::move(opened)), OutputOpenError::none};
+}
+
 }  // namespace
 
-bool pathExists(const std::string& path) {
+bool PosixFileSystem::exists(const std::string& path) {
   return !path.empty() && ::access(path.c_str(), F_OK) == 0;
 }
 
-bool sameFile(const std::string& first, const std::string& second) {
+bool PosixFileSystem::sameFile(const std::string& first, const std::string& second) {
   struct stat firstStatus {};
   struct stat secondStatus {};
   if (::stat(first.c_str(), &firstStatus) != 0 || ::stat(second.c_str(), &secondStatus) != 0) {
@@ -92,7 +130,14 @@ bool sameFile(const std::string& first, const std::string& second) {
   return firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
 }
 
-std::unique_ptr<InputFile> openInputFile(const std::string& path) {
+bool PosixFileSystem::isDanglingLink(const std::string& path) {
+  struct stat linkStatus {};
+  struct stat targetStatus {};
+  return ::lstat(path.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode) &&
+         ::stat(path.c_str(), &targetStatus) != 0;
+}
+
+std::unique_ptr<OpenedInputFile> PosixFileSystem::openInput(const std::string& path) {
   FileDescriptor fd(openRetrying(path, O_RDWR));
   if (!fd.valid()) return nullptr;
   const std::optional<std::int64_t> size = sizeOf(fd.get());
@@ -100,10 +145,12 @@ std::unique_ptr<InputFile> openInputFile(const std::string& path) {
   return std::make_unique<PosixInputFile>(std::move(fd), *size);
 }
 
-std::unique_ptr<OutputFile> createOutputFile(const std::string& path) {
-  FileDescriptor fd(openRetrying(path, O_RDWR | O_CREAT | O_TRUNC, 0666));
-  if (!fd.valid() || isFifo(fd.get())) return nullptr;
-  return std::make_unique<PosixOutputFile>(std::move(fd));
+OutputOpening PosixFileSystem::openExistingOutput(const std::string& path) {
+  return openedOutput(openRetrying(path, O_RDWR));
+}
+
+OutputOpening PosixFileSystem::createNewOutput(const std::string& path) {
+  return openedOutput(openRetrying(path, O_RDWR | O_CREAT | O_EXCL, 0666));
 }
 
 }  // namespace quorle

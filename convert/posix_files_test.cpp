@@ -1,6 +1,8 @@
 #include "convert/posix_files.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,18 +38,25 @@ class PosixFiles : public ::testing::Test {
   }
 
   testing::TempDir dir_;
+  PosixFileSystem files_;
 };
 
 TEST_F(PosixFiles, ExistenceFollowsLinksAndCountsAnyEntry) {
   const std::string file = make("art.ans", "x");
   fs::create_symlink(file, path("link"));
   fs::create_symlink(path("missing"), path("dangling"));
-  EXPECT_TRUE(pathExists(file));
-  EXPECT_TRUE(pathExists(dir_.path()));
-  EXPECT_TRUE(pathExists(path("link")));
-  EXPECT_FALSE(pathExists(path("dangling")));
-  EXPECT_FALSE(pathExists(path("missing")));
-  EXPECT_FALSE(pathExists(""));
+  EXPECT_TRUE(files_.exists(file));
+  EXPECT_TRUE(files_.exists(dir_.path()));
+  EXPECT_TRUE(files_.exists(path("link")));
+  EXPECT_FALSE(files_.exists(path("dangling")));
+  EXPECT_FALSE(files_.exists(path("missing")));
+  EXPECT_FALSE(files_.exists(""));
+
+  fs::create_symlink(path("loop"), path("loop"));
+  EXPECT_TRUE(files_.isDanglingLink(path("dangling")));
+  EXPECT_TRUE(files_.isDanglingLink(path("loop")));
+  for (const std::string& notDangling : {file, path("link"), path("missing"), std::string()})
+    EXPECT_FALSE(files_.isDanglingLink(notDangling)) << notDangling;
 }
 
 TEST_F(PosixFiles, SameFileThroughHardAndSymbolicLinks) {
@@ -55,19 +64,59 @@ TEST_F(PosixFiles, SameFileThroughHardAndSymbolicLinks) {
   const std::string other = make("other.ans", "x");
   fs::create_hard_link(file, path("hard"));
   fs::create_symlink(file, path("soft"));
-  EXPECT_TRUE(sameFile(file, file));
-  EXPECT_TRUE(sameFile(file, path("hard")));
-  EXPECT_TRUE(sameFile(path("soft"), file));
-  EXPECT_TRUE(sameFile(file, path(".") + "/art.ans"));
-  EXPECT_FALSE(sameFile(file, other));
-  EXPECT_FALSE(sameFile(file, path("missing")));
-  EXPECT_FALSE(sameFile(path("missing"), path("missing")));
+  EXPECT_TRUE(files_.sameFile(file, file));
+  EXPECT_TRUE(files_.sameFile(file, path("hard")));
+  EXPECT_TRUE(files_.sameFile(path("soft"), file));
+  EXPECT_TRUE(files_.sameFile(file, path(".") + "/art.ans"));
+  EXPECT_FALSE(files_.sameFile(file, other));
+  EXPECT_FALSE(files_.sameFile(file, path("missing")));
+  EXPECT_FALSE(files_.sameFile(path("missing"), path("missing")));
+}
+
+// Inode numbers repeat across file systems: two fresh tmpfs mounts number
+// their files alike. Mounting needs root; the child does it in a mount
+// namespace of its own, so nothing outlives it.
+TEST_F(PosixFiles, SameInodeOnAnotherFileSystemIsAnotherFile) {
+  enum : int { kDifferent = 0, kSame = 1, kCannotMount = 2, kInodesDiffer = 3 };
+  const std::string first = path("first");
+  const std::string second = path("second");
+  fs::create_directory(first);
+  fs::create_directory(second);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", first.c_str(), "tmpfs", 0, nullptr) != 0 ||
+        ::mount("none", second.c_str(), "tmpfs", 0, nullptr) != 0)
+      ::_exit(kCannotMount);
+    std::ofstream(first + "/art.ans") << "x";
+    std::ofstream(second + "/art.ans") << "y";
+    struct stat firstStatus {};
+    struct stat secondStatus {};
+    if (::stat((first + "/art.ans").c_str(), &firstStatus) != 0 ||
+        ::stat((second + "/art.ans").c_str(), &secondStatus) != 0 ||
+        firstStatus.st_ino != secondStatus.st_ino)
+      ::_exit(kInodesDiffer);
+    const std::unique_ptr<OpenedInputFile> input = files_.openInput(first + "/art.ans");
+    const OutputOpening output = files_.openExistingOutput(second + "/art.ans");
+    const bool same = files_.sameFile(first + "/art.ans", second + "/art.ans") || !input ||
+                      !output.file || input->identity() == output.file->identity();
+    ::_exit(same ? kSame : kDifferent);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kCannotMount) GTEST_SKIP() << "cannot mount tmpfs (needs root)";
+  if (WEXITSTATUS(status) == kInodesDiffer)
+    GTEST_SKIP() << "this kernel numbers tmpfs inodes across mounts";
+  EXPECT_EQ(WEXITSTATUS(status), kDifferent) << "taken for the same file";
 }
 
 TEST_F(PosixFiles, InputReadsAtOffsetsAndIsLeftUnchanged) {
   const std::string file = make("art.ans", "0123456789");
   {
-    const std::unique_ptr<InputFile> input = openInputFile(file);
+    const std::unique_ptr<InputFile> input = files_.openInput(file);
     ASSERT_NE(input, nullptr);
     EXPECT_EQ(input->size(), 10);
     EXPECT_EQ(readAll(*input, 7, 100), "789");
@@ -80,10 +129,10 @@ TEST_F(PosixFiles, InputReadsAtOffsetsAndIsLeftUnchanged) {
 
 TEST_F(PosixFiles, InputsWithoutSizeOrAccessAreRefused) {
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0666), 0);
-  EXPECT_EQ(openInputFile(path("fifo")), nullptr) << "a FIFO has no size";
-  EXPECT_EQ(openInputFile(dir_.path()), nullptr);
-  EXPECT_EQ(openInputFile(path("missing")), nullptr);
-  EXPECT_EQ(openInputFile(""), nullptr);
+  EXPECT_EQ(files_.openInput(path("fifo")), nullptr) << "a FIFO has no size";
+  EXPECT_EQ(files_.openInput(dir_.path()), nullptr);
+  EXPECT_EQ(files_.openInput(path("missing")), nullptr);
+  EXPECT_EQ(files_.openInput(""), nullptr);
 }
 
 TEST_F(PosixFiles, InputWithoutWritePermissionIsRefused) {
@@ -93,7 +142,7 @@ TEST_F(PosixFiles, InputWithoutWritePermissionIsRefused) {
                                    fs::perms::others_exec);
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   if (::geteuid() != 0) {
-    EXPECT_EQ(openInputFile(file), nullptr);
+    EXPECT_EQ(files_.openInput(file), nullptr);
     return;
   }
   // Root may write anything: ask as an unprivileged user instead.
@@ -101,7 +150,7 @@ TEST_F(PosixFiles, InputWithoutWritePermissionIsRefused) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    ::_exit(!pathExists(file) ? 3 : openInputFile(file) == nullptr ? 0 : 1);
+    ::_exit(!files_.exists(file) ? 3 : files_.openInput(file) == nullptr ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -115,67 +164,125 @@ TEST_F(PosixFiles, OffsetsBeyondFourGibibytes) {
   { std::ofstream(file, std::ios::binary); }
   fs::resize_file(file, hole);
   std::ofstream(file, std::ios::binary | std::ios::in | std::ios::ate) << "tail";
-  const std::unique_ptr<InputFile> input = openInputFile(file);
+  const std::unique_ptr<InputFile> input = files_.openInput(file);
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(input->size(), static_cast<std::int64_t>(hole) + 4);
   EXPECT_EQ(readAll(*input, static_cast<std::int64_t>(hole) - 1, 10), std::string("\0tail", 5));
 }
 
-TEST_F(PosixFiles, OutputIsCreatedWithMode0666LessUmaskOrTruncated) {
-  const mode_t previous = ::umask(027);
-  {
-    const std::unique_ptr<OutputFile> output = createOutputFile(path("new.ans"));
+// A umask of 0 shows the mode asked for as it is; 002 and 027 show that
+// the umask is applied, not a fixed mode.
+TEST_F(PosixFiles, NewOutputHasMode0666LessTheUmask) {
+  const struct {
+    mode_t umask;
+    fs::perms expected;
+  } cases[] = {
+      {0, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write},
+      {002, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::group_write | fs::perms::others_read},
+      {027, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+  };
+  for (const auto& c : cases) {
+    const std::string name = "new" + std::to_string(c.umask) + ".ans";
+    const mode_t previous = ::umask(c.umask);
+    OutputOpening created = files_.createNewOutput(path(name));
     ::umask(previous);
-    ASSERT_NE(output, nullptr);
-    EXPECT_TRUE(output->write(std::string_view("abc")));
-    EXPECT_TRUE(output->write(std::string_view("de")));
+    ASSERT_NE(created.file, nullptr) << name;
+    EXPECT_TRUE(created.file->write(std::string_view("abc")));
+    EXPECT_TRUE(created.file->write(std::string_view("de")));
+    EXPECT_TRUE(created.file->close());
+    EXPECT_EQ(contents(path(name)), "abcde");
+    EXPECT_EQ(fs::status(path(name)).permissions() & fs::perms::all, c.expected)
+        << "umask " << c.umask;
   }
-  EXPECT_EQ(contents(path("new.ans")), "abcde");
-  EXPECT_EQ(fs::status(path("new.ans")).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
 
+TEST_F(PosixFiles, ExistingOutputIsEmptiedOnlyWhenAskedAndKeepsItsPermissions) {
   const std::string existing = make("old.ans", "a much longer old text");
   fs::permissions(existing, fs::perms::owner_read | fs::perms::owner_write);
-  {
-    const std::unique_ptr<OutputFile> output = createOutputFile(existing);
-    ASSERT_NE(output, nullptr);
-    EXPECT_TRUE(output->write(std::string_view("new")));
-  }
+  OutputOpening opened = files_.openExistingOutput(existing);
+  ASSERT_NE(opened.file, nullptr);
+  EXPECT_EQ(contents(existing), "a much longer old text") << "opening alone empties nothing";
+  EXPECT_TRUE(opened.file->truncate());
+  EXPECT_TRUE(opened.file->write(std::string_view("new")));
+  EXPECT_TRUE(opened.file->close());
   EXPECT_EQ(contents(existing), "new");
   EXPECT_EQ(fs::status(existing).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write)
-      << "keeps its permissions";
+            fs::perms::owner_read | fs::perms::owner_write);
+}
 
-  EXPECT_EQ(createOutputFile(dir_.path()), nullptr);
-  EXPECT_EQ(createOutputFile(path("missing/out.ans")), nullptr);
-  EXPECT_EQ(createOutputFile(""), nullptr);
+TEST_F(PosixFiles, OutputOpeningsTellWhatStandsAtThePath) {
+  make("old.ans", "old");
+  fs::create_symlink(path("target.ans"), path("dangling"));
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0666), 0);
+  const struct {
+    std::string name;
+    bool create;  // createNewOutput, else openExistingOutput
+    std::string path;
+    OutputOpenError error;
+  } cases[] = {
+      {"existing file, created", true, path("old.ans"), OutputOpenError::somethingThere},
+      {"dangling link, created", true, path("dangling"), OutputOpenError::somethingThere},
+      {"directory, created", true, dir_.path(), OutputOpenError::somethingThere},
+      {"missing folder, created", true, path("missing/out.ans"), OutputOpenError::nothingThere},
+      {"empty path, created", true, "", OutputOpenError::nothingThere},
+      {"missing file, opened", false, path("missing.ans"), OutputOpenError::nothingThere},
+      {"dangling link, opened", false, path("dangling"), OutputOpenError::nothingThere},
+      {"directory, opened", false, dir_.path(), OutputOpenError::other},
+      {"FIFO, opened", false, path("fifo"), OutputOpenError::other},
+  };
+  for (const auto& c : cases) {
+    const OutputOpening opening =
+        c.create ? files_.createNewOutput(c.path) : files_.openExistingOutput(c.path);
+    EXPECT_EQ(opening.file, nullptr) << c.name;
+    EXPECT_EQ(opening.error, c.error) << c.name;
+  }
+  EXPECT_EQ(contents(path("old.ans")), "old");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path("target.ans"))))
+      << "nothing is written through a dangling link";
+}
+
+TEST_F(PosixFiles, OpenedFilesShowWhichFileTheyAre) {
+  const std::string file = make("art.ans", "x");
+  make("other.ans", "y");
+  fs::create_hard_link(file, path("hard"));
+  const std::unique_ptr<OpenedInputFile> input = files_.openInput(file);
+  ASSERT_NE(input, nullptr);
+  OutputOpening sameFile = files_.openExistingOutput(path("hard"));
+  OutputOpening otherFile = files_.openExistingOutput(path("other.ans"));
+  ASSERT_NE(sameFile.file, nullptr);
+  ASSERT_NE(otherFile.file, nullptr);
+  ASSERT_TRUE(input->identity().has_value());
+  EXPECT_EQ(input->identity(), sameFile.file->identity());
+  EXPECT_NE(input->identity(), otherFile.file->identity());
 }
 
 TEST_F(PosixFiles, FullDiskIsAWriteError) {
-  if (!pathExists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-  const std::unique_ptr<OutputFile> full = createOutputFile("/dev/full");
-  ASSERT_NE(full, nullptr);
-  EXPECT_FALSE(full->write(std::string_view("x")));
+  if (!files_.exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  OutputOpening full = files_.openExistingOutput("/dev/full");
+  ASSERT_NE(full.file, nullptr);
+  EXPECT_TRUE(full.file->truncate()) << "a device has no length to cut";
+  EXPECT_FALSE(full.file->write(std::string_view("x")));
 
   testing::MemoryInputFile input("some art\r\n");
   testing::RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(input, *full, ConversionOptions{}, -1, -1, progress),
+  EXPECT_EQ(ConversionPass(input, *full.file, ConversionOptions{}, -1, -1, progress),
             IoOutcome::writeError);
 }
 
 TEST_F(PosixFiles, PassFromFileToFile) {
   const std::string source = make("in.ans", "|CLart\r\nmore\r\n");
-  const std::unique_ptr<InputFile> input = openInputFile(source);
-  {
-    const std::unique_ptr<OutputFile> output = createOutputFile(path("out.ans"));
-    ASSERT_NE(input, nullptr);
-    ASSERT_NE(output, nullptr);
-    ConversionOptions options;
-    options.removeClearScreen = true;
-    options.lineEnding = LineEndingMode::lf;
-    testing::RecordingProgress progress;
-    EXPECT_EQ(ConversionPass(*input, *output, options, 0, -1, progress), IoOutcome::ok);
-  }
+  const std::unique_ptr<OpenedInputFile> input = files_.openInput(source);
+  OutputOpening output = files_.createNewOutput(path("out.ans"));
+  ASSERT_NE(input, nullptr);
+  ASSERT_NE(output.file, nullptr);
+  ConversionOptions options;
+  options.removeClearScreen = true;
+  options.lineEnding = LineEndingMode::lf;
+  testing::RecordingProgress progress;
+  EXPECT_EQ(ConversionPass(*input, *output.file, options, 0, -1, progress), IoOutcome::ok);
+  EXPECT_TRUE(output.file->close());
   EXPECT_EQ(contents(path("out.ans")), "art\nmore\n");
 }
 

@@ -16,18 +16,21 @@ class FileDescriptor {
   FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   FileDescriptor& operator=(FileDescriptor&& other) noexcept {
     if (this != &other) {
-      reset();
+      close();
       fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
   }
-  ~FileDescriptor() { reset(); }
+  ~FileDescriptor() { close(); }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  /// Closes the descriptor now, if it is open.
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+  /// Closes now; false when the system reports a failure (on some file
+  /// systems the only report of a lost write). The descriptor is given up
+  /// either way: after EINTR it may already be reused, so it is not closed
+  /// again.
+  bool close() {
+    if (fd_ < 0) return true;
+    return ::close(std::exchange(fd_, -1)) == 0;
   }
 
  private:

@@ -1,38 +1,66 @@
 #include "testing/memory_file_system.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorle::testing {
 namespace {
 
-/// Writes into a file of the memory file system, up to a capacity.
-class NodeWriter final : public OutputFile {
+/// An output in the memory file system: writes up to a capacity, empties
+/// its file only when told to, and may fail to close.
+class NodeWriter final : public OpenedOutputFile {
  public:
-  NodeWriter(std::string& bytes, std::size_t capacity) : bytes_(bytes), capacity_(capacity) {}
+  NodeWriter(std::shared_ptr<MemoryFileSystem::Node> node, std::size_t capacity, bool closeFails)
+      : node_(std::move(node)), capacity_(capacity), closeFails_(closeFails) {}
 
   bool write(std::span<const char> written) override {
-    const std::size_t room = capacity_ - std::min(capacity_, bytes_.size());
-    bytes_.append(written.data(), std::min(room, written.size()));
+    std::string& bytes = node_->bytes;
+    const std::size_t room = capacity_ - std::min(capacity_, bytes.size());
+    bytes.append(written.data(), std::min(room, written.size()));
     return written.size() <= room;
   }
 
+  std::optional<FileIdentity> identity() override { return node_->identity; }
+
+  bool truncate() override {
+    node_->bytes.clear();
+    return true;
+  }
+
+  bool close() override { return !closeFails_; }
+
  private:
-  std::string& bytes_;
+  std::shared_ptr<MemoryFileSystem::Node> node_;
   std::size_t capacity_;
+  bool closeFails_;
 };
 
 }  // namespace
 
 void MemoryFileSystem::addFile(const std::string& path, std::string bytes) {
-  nodes_[path] = std::make_shared<Node>(Node{std::move(bytes), false});
+  danglingLinks_.erase(path);
+  nodes_[path] = makeNode(std::move(bytes), false);
 }
 
 void MemoryFileSystem::addDirectory(const std::string& path) {
-  nodes_[path] = std::make_shared<Node>(Node{{}, true});
+  danglingLinks_.erase(path);
+  nodes_[path] = makeNode({}, true);
 }
 
 void MemoryFileSystem::addLink(const std::string& path, const std::string& target) {
-  nodes_[path] = find(target);
+  std::shared_ptr<Node> node = find(target);
+  if (!node) return addDanglingLink(path);
+  danglingLinks_.erase(path);
+  nodes_[path] = std::move(node);
+}
+
+void MemoryFileSystem::addDanglingLink(const std::string& path) {
+  nodes_.erase(path);
+  danglingLinks_.insert(path);
+}
+
+void MemoryFileSystem::setIdentity(const std::string& path, FileIdentity identity) {
+  find(path)->identity = identity;
 }
 
 std::optional<std::string> MemoryFileSystem::contents(const std::string& path) const {
@@ -41,33 +69,60 @@ std::optional<std::string> MemoryFileSystem::contents(const std::string& path) c
   return node->bytes;
 }
 
-bool MemoryFileSystem::exists(const std::string& path) { return find(path) != nullptr; }
+bool MemoryFileSystem::exists(const std::string& path) {
+  const bool found = find(path) != nullptr;
+  if (afterExistenceCheck) afterExistenceCheck(path);
+  return found;
+}
 
 bool MemoryFileSystem::sameFile(const std::string& first, const std::string& second) {
   const std::shared_ptr<Node> node = find(first);
   return node != nullptr && node == find(second);
 }
 
-std::unique_ptr<InputFile> MemoryFileSystem::openInput(const std::string& path) {
+bool MemoryFileSystem::isDanglingLink(const std::string& path) {
+  return danglingLinks_.contains(path);
+}
+
+std::unique_ptr<OpenedInputFile> MemoryFileSystem::openInput(const std::string& path) {
   const std::shared_ptr<Node> node = find(path);
   if (!node || node->directory || unopenable.contains(path)) return nullptr;
   auto input = std::make_unique<MemoryInputFile>(node->bytes);
+  input->fileIdentity = node->identity;
   if (inputFaults) inputFaults(*input);
   return input;
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::createOutput(const std::string& path) {
-  if (path.empty() || uncreatable.contains(path)) return nullptr;
-  std::shared_ptr<Node>& node = nodes_[path];
-  if (!node) node = std::make_shared<Node>();
-  if (node->directory) return nullptr;
-  node->bytes.clear();
-  return std::make_unique<NodeWriter>(node->bytes, outputCapacity);
+OutputOpening MemoryFileSystem::openExistingOutput(const std::string& path) {
+  const std::shared_ptr<Node> node = find(path);
+  if (!node) return {nullptr, OutputOpenError::nothingThere};
+  if (node->directory || uncreatable.contains(path)) return {nullptr, OutputOpenError::other};
+  return opened(node);
+}
+
+OutputOpening MemoryFileSystem::createNewOutput(const std::string& path) {
+  if (path.empty()) return {nullptr, OutputOpenError::nothingThere};
+  if (uncreatable.contains(path)) return {nullptr, OutputOpenError::other};
+  if (find(path) || danglingLinks_.contains(path))
+    return {nullptr, OutputOpenError::somethingThere};
+  std::shared_ptr<Node> node = makeNode({}, false);
+  nodes_[path] = node;
+  return opened(node);
+}
+
+OutputOpening MemoryFileSystem::opened(std::shared_ptr<Node> node) const {
+  return {std::make_unique<NodeWriter>(std::move(node), outputCapacity, outputCloseFails),
+          OutputOpenError::none};
 }
 
 std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::find(const std::string& path) const {
   const auto found = nodes_.find(path);
   return found == nodes_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::makeNode(std::string bytes,
+                                                                   bool directory) {
+  return std::make_shared<Node>(Node{std::move(bytes), directory, FileIdentity{1, ++lastInode_}});
 }
 
 }  // namespace quorle::testing

@@ -12,13 +12,14 @@
 #include <string>
 
 #include "convert/file_access.h"
+#include "convert/file_system.h"
 
 namespace quorle::testing {
 
 /// An input held in memory. Faults: a read error from some offset on, a size
 /// that claims more bytes than the file holds (it shrank after the size was
 /// taken), an unknown size, and reads that deliver only a few bytes at a time.
-class MemoryInputFile final : public InputFile {
+class MemoryInputFile final : public OpenedInputFile {
  public:
   explicit MemoryInputFile(std::string bytes) : bytes(std::move(bytes)) {}
 
@@ -41,7 +42,10 @@ class MemoryInputFile final : public InputFile {
     return stop - offset;
   }
 
+  std::optional<FileIdentity> identity() override { return fileIdentity; }
+
   std::string bytes;
+  std::optional<FileIdentity> fileIdentity;
   std::optional<std::int64_t> reportedSize;
   bool sizeUnknown = false;
   std::int64_t failFrom = std::numeric_limits<std::int64_t>::max();

@@ -131,11 +131,11 @@ void collect(const PtyRequest& request, Terminal& terminal, PtyResult& result, p
     }
     if (watched[1].revents &&
         !detail::readAvailable(terminal.output.readEnd, result.standardOutput)) {
-      terminal.output.readEnd.reset();
+      terminal.output.readEnd.close();
     }
     if (watched[2].revents &&
         !detail::readAvailable(terminal.error.readEnd, result.standardError)) {
-      terminal.error.readEnd.reset();
+      terminal.error.readEnd.close();
     }
   }
 }
@@ -174,9 +174,9 @@ PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyR
     }
     detail::executeInChild(words, request.workingDirectory);
   }
-  terminal.slave.reset();
-  terminal.output.writeEnd.reset();
-  terminal.error.writeEnd.reset();
+  terminal.slave.close();
+  terminal.output.writeEnd.close();
+  terminal.error.writeEnd.close();
   if (child > 0) {
     for (const FileDescriptor* end :
          {&terminal.master, &terminal.output.readEnd, &terminal.error.readEnd}) {

@@ -64,7 +64,7 @@ void exchange(const ProcessRequest& request, ChildPipes& pipes, ProcessResult& r
     if (end->valid()) detail::setNonBlocking(*end);
   }
   const auto closeInputWhenSent = [&] {
-    if (unsent.empty() && !awaitingPrompt) pipes.input.writeEnd.reset();
+    if (unsent.empty() && !awaitingPrompt) pipes.input.writeEnd.close();
   };
   closeInputWhenSent();
   while (pipes.output.readEnd.valid() || pipes.error.readEnd.valid() ||
@@ -74,10 +74,10 @@ void exchange(const ProcessRequest& request, ChildPipes& pipes, ProcessResult& r
                          {unsent.empty() ? -1 : pipes.input.writeEnd.get(), POLLOUT, 0}};
     if (poll(watched, 3, detail::millisecondsUntil(deadline)) == 0) return;
     if (watched[0].revents && !detail::readAvailable(pipes.output.readEnd, result.standardOutput)) {
-      pipes.output.readEnd.reset();
+      pipes.output.readEnd.close();
     }
     if (watched[1].revents && !detail::readAvailable(pipes.error.readEnd, result.standardError)) {
-      pipes.error.readEnd.reset();
+      pipes.error.readEnd.close();
     }
     if (awaitingPrompt) {
       const Question& question = *request.question;
@@ -145,9 +145,9 @@ ProcessResult runCommand(const std::vector<std::string>& command, const ProcessR
     arrangeStandardDescriptors(request, pipes);
     detail::executeInChild(words, request.workingDirectory);
   }
-  pipes.input.readEnd.reset();
-  pipes.output.writeEnd.reset();
-  pipes.error.writeEnd.reset();
+  pipes.input.readEnd.close();
+  pipes.output.writeEnd.close();
+  pipes.error.writeEnd.close();
 
   ProcessResult result;
   if (child > 0) {

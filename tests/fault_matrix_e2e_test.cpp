@@ -216,15 +216,19 @@ TEST(FaultMatrix, InputThatLinksToTheOutputIsRefused) {
   EXPECT_EQ(dir.read("out.ans"), "a\r\nb\r\n");
 }
 
-TEST(FaultMatrix, DanglingOutputLinkIsFollowedWhenItsTargetCanBeMade) {
+// A link planted at the output path would choose where the output lands:
+// it is not written through, even where its target could be made.
+TEST(FaultMatrix, DanglingOutputLinkIsRefusedWhereItsTargetCouldBeMade) {
   TempDir dir;
   dir.write("in.ans", "a\r\n");
   ASSERT_EQ(symlink("made.ans", dir.file("out.ans").c_str()), 0);
-  const ProcessResult result =
-      runTool({.arguments = {"in.ans", "out.ans", "-lf"}, .workingDirectory = dir.path()});
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.standardOutput.rfind("\nProgress: ...", 0), 0u) << "no overwrite question";
-  EXPECT_EQ(dir.read("made.ans"), "a\n");
+  const ProcessResult result = runTool({.arguments = {"in.ans", "out.ans", "-lf"},
+                                        .input = StandardStream::pipe("y"),
+                                        .workingDirectory = dir.path()});
+  EXPECT_EQ(result.exitStatus, 217);
+  EXPECT_EQ(result.standardOutput, "\n") << "no overwrite question";
+  expectReport(result.standardError, "EFOpenError: Unable to open file \"out.ans\"");
+  EXPECT_FALSE(dir.exists("made.ans"));
   EXPECT_EQ(dir.read("in.ans"), "a\r\n");
 }
 

@@ -50,7 +50,7 @@ class SlowReaderPipe {
   const FileDescriptor& writeEnd() const { return writeEnd_; }
   /// Everything read, once the writing end is closed and the reader is done.
   const std::string& received() {
-    writeEnd_.reset();
+    writeEnd_.close();
     if (reader_.joinable()) reader_.join();
     return received_;
   }

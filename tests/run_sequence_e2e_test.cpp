@@ -3,6 +3,7 @@
 // output file and an input that is never changed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -284,6 +285,31 @@ TEST(RunSequence, SameFileIsRefusedThroughAnyLink) {
         << output;
     EXPECT_EQ(dir.read("in.ans"), input);
   }
+}
+
+// Another process replaces the output by a link to the input while the
+// question waits: the file actually opened is judged, not the path.
+TEST(RunSequence, LinkToTheInputSwappedInAtTheQuestionIsRefused) {
+  TempDir dir;
+  const std::string input = "a\r\nb\r\n";
+  dir.write("in.ans", input);
+  dir.write("out.ans", "old");
+  const std::string question = "File all ready exists. Overwrite? (y/n): ";
+  bool swapped = false;
+  const ProcessResult result =
+      runTool({.arguments = {"in.ans", "out.ans", "-lf"},
+               .input = StandardStream::pipe(),
+               .workingDirectory = dir.path(),
+               .question = Question{.prompt = question, .answer = "y", .atPrompt = [&] {
+                                      swapped = std::remove(dir.file("out.ans").c_str()) == 0 &&
+                                                symlink("in.ans", dir.file("out.ans").c_str()) == 0;
+                                    }}});
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(result.standardOutput,
+            "\n" + question + "\nSource and destination are the same file. Aborting...\n\n");
+  EXPECT_EQ(dir.read("in.ans"), input);
 }
 
 TEST(RunSequence, ClosedStandardStreamsNeverReceiveFiles) {

@@ -4,7 +4,9 @@
 // console write reaches a file before the run ends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "testing/fixtures.h"
 #include "testing/tool_process.h"
@@ -78,6 +80,49 @@ TEST(StandardDescriptorsClosed, AllClosedKeepProgressOutOfALargeOutput) {
   EXPECT_EQ(output.substr(0, 40), expected.substr(0, 40));
   EXPECT_EQ(output.size(), expected.size());
   EXPECT_TRUE(output == expected);
+}
+
+/// Where descriptor `fd` of the one process working in `directory` leads
+/// (the tool, found through /proc while it waits at the question).
+std::string descriptorOfProcessIn(const std::string& directory, int fd) {
+  namespace fs = std::filesystem;
+  const fs::path wanted = fs::canonical(directory);
+  std::string found;
+  int processes = 0;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+    const fs::path cwd = fs::read_symlink(entry.path() / "cwd", error);
+    if (error || cwd != wanted) continue;
+    ++processes;
+    found = fs::read_symlink(entry.path() / "fd" / std::to_string(fd), error).string();
+  }
+  EXPECT_EQ(processes, 1) << "processes working in " << directory;
+  return found;
+}
+
+// With only descriptor 2 closed, the input, opened read-write, would take
+// its number: whatever the process writes to standard error (an
+// out-of-memory abort message, for one) would land in the user's file.
+TEST(StandardDescriptorsClosed, ErrorClosedIsReopenedOnDevNull) {
+  TempDir dir;
+  const std::string input = "a\r\nb\r\n";
+  dir.write("in.ans", input);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("folder")));
+  std::string descriptor2;
+  // The output is a directory: after the answer the run fails, and its
+  // report goes to descriptor 2.
+  const ProcessResult result = runTool(
+      {.arguments = {"in.ans", "folder", "-lf"},
+       .input = StandardStream::pipe(),
+       .error = StandardStream::closed(),
+       .workingDirectory = dir.path(),
+       .question = Question{
+           .prompt = "File all ready exists. Overwrite? (y/n): ", .answer = "y", .atPrompt = [&] {
+             descriptor2 = descriptorOfProcessIn(dir.path(), 2);
+           }}});
+  EXPECT_EQ(descriptor2, "/dev/null");
+  EXPECT_EQ(result.exitStatus, 217);
+  EXPECT_EQ(dir.read("in.ans"), input);
 }
 
 }  // namespace
