@@ -64,8 +64,16 @@ if(QUORLE_BUILD_TESTS)
                    warnings=$(groff -ww -man -z \"$1\" 2>&1)
                    [ -z \"$warnings\" ] || { printf '%s\\n' \"$warnings\"; exit 1; }"
             sh ${QUORLE_MAN_PAGE})
-  set_tests_properties(packaging.man_page_lint
+  # Packed twice, the package gives the same bytes, with no build time in it.
+  add_test(NAME packaging.reproducible
+    COMMAND ${PROJECT_SOURCE_DIR}/packaging/checks/reproducible.sh ${CMAKE_CPACK_COMMAND}
+            ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/packaging-reproducible
+            ${QUORLE_DEBIAN_CHANGELOG})
+  set_tests_properties(packaging.man_page_lint packaging.reproducible
     PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 120)
+  # Each packing test packs into a folder of its own, but the install that
+  # cpack runs writes its manifest into the build folder: one at a time.
+  set_tests_properties(packaging.reproducible PROPERTIES RESOURCE_LOCK quorle_cpack)
 
   # The package and the tool as released: only a hardened build is checked.
   if(QUORLE_HARDENING)
@@ -83,6 +91,7 @@ if(QUORLE_BUILD_TESTS)
               ${QUORLE_LINTIAN_ACCEPTED_TAGS})
     set_tests_properties(packaging.hardening packaging.lintian
       PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 300)
+    set_tests_properties(packaging.lintian PROPERTIES RESOURCE_LOCK quorle_cpack)
   endif()
 endif()
 
@@ -103,6 +112,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# File times from SOURCE_DATE_EPOCH, else the newest changelog entry's.
+set(CPACK_QUORLE_DEBIAN_CHANGELOG ${QUORLE_DEBIAN_CHANGELOG})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageFileTimes.cmake)
 # The package is labelled with the Debian architecture of the machine the
 # compiler builds for, so a cross build is not labelled as the build machine.
 # Another compiler target keeps CPack's label (dpkg --print-architecture).
