@@ -116,19 +116,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_QUORLE_DEBIAN_CHANGELOG ${QUORLE_DEBIAN_CHANGELOG})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageFileTimes.cmake)
 # The package is labelled with the Debian architecture of the machine the
-# compiler builds for, so a cross build is not labelled as the build machine.
-# Another compiler target keeps CPack's label (dpkg --print-architecture).
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
-  OUTPUT_VARIABLE quorle_target_triple OUTPUT_STRIP_TRAILING_WHITESPACE)
-set(quorle_debian_architectures
-  x86_64-linux-gnu amd64 i686-linux-gnu i386 i586-linux-gnu i386 i386-linux-gnu i386
-  aarch64-linux-gnu arm64 arm-linux-gnueabihf armhf arm-linux-gnueabi armel)
-list(FIND quorle_debian_architectures "${quorle_target_triple}" quorle_triple_index)
-if(quorle_triple_index GREATER_EQUAL 0)
-  math(EXPR quorle_triple_index "${quorle_triple_index} + 1")
-  list(GET quorle_debian_architectures ${quorle_triple_index} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+# build is for, which its toolchain file names (cmake/toolchains/), so a cross
+# build is not labelled as the build machine. A build without one is a native
+# build and keeps CPack's label (dpkg --print-architecture).
+if(QUORLE_TARGET_DEBIAN_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QUORLE_TARGET_DEBIAN_ARCH})
 elseif(CMAKE_CROSSCOMPILING)
-  message(WARNING "No Debian architecture known for ${quorle_target_triple}: "
+  message(WARNING "The toolchain file names no Debian architecture (QUORLE_TARGET_DEBIAN_ARCH): "
     "the package would be labelled with the build machine's")
 endif()
 
