@@ -34,7 +34,8 @@ archive_member_times() {
   total=$(stat -c %s "$package")
   while ((offset < total)); do
     header=$(dd if="$package" bs=60 skip="$offset" iflag=skip_bytes count=1 status=none)
-    size=$((10#$(echo ${header:48:10})))
+    size=${header:48:10}
+    size=$((10#${size// /}))
     echo "${header:0:16} ${header:16:12}" | tr -s ' '
     offset=$((offset + 60 + size + size % 2))
   done
