@@ -3,9 +3,9 @@
 # `cmake --install` lays out, below the prefix:
 #   bin/quorle                                      (rule in cli/CMakeLists.txt)
 #   share/man/man1/quorle.1.gz                      the manual page, gzipped as Debian does
-#   share/bash-completion/completions/quorle        loaded by bash-completion on demand
-#   share/zsh/vendor-completions/_quorle            where Debian's zsh looks
-#   share/fish/vendor_completions.d/quorle.fish     where Debian's fish looks
+#   share/bash-completion/completions/quorle        the shell completions (rules in
+#   share/zsh/vendor-completions/_quorle            completions/CMakeLists.txt)
+#   share/fish/vendor_completions.d/quorle.fish
 #   share/doc/quorle/changelog.gz                   Debian changelog of a native package
 #   share/doc/quorle/copyright                      machine-readable copyright (DEP-5)
 #   share/lintian/overrides/quorle                  only for a fully static tool
@@ -14,9 +14,6 @@
 include(GNUInstallDirs)
 
 set(QUORLE_MAN_PAGE ${PROJECT_SOURCE_DIR}/docs/quorle.1)
-set(QUORLE_BASH_COMPLETION ${PROJECT_SOURCE_DIR}/docs/bash-completion/quorle)
-set(QUORLE_ZSH_COMPLETION ${PROJECT_SOURCE_DIR}/docs/zsh-completion/_quorle)
-set(QUORLE_FISH_COMPLETION ${PROJECT_SOURCE_DIR}/docs/fish-completion/quorle.fish)
 set(QUORLE_DEBIAN_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/changelog)
 set(QUORLE_COPYRIGHT ${PROJECT_SOURCE_DIR}/packaging/copyright)
 set(QUORLE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quorle)
@@ -46,11 +43,8 @@ else()
 endif()
 install(FILES ${QUORLE_COPYRIGHT} DESTINATION ${QUORLE_DOC_DIR})
 
-install(FILES ${QUORLE_BASH_COMPLETION}
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES ${QUORLE_ZSH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
-install(FILES ${QUORLE_FISH_COMPLETION}
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+# The shell completions, with their checks.
+add_subdirectory(completions)
 
 # A stripped install (cpack, `cmake --install --strip`) also drops the
 # compiler's .comment and .note sections, as Debian's dh_strip does. This
@@ -62,37 +56,29 @@ install(CODE "
                     COMMAND_ERROR_IS_FATAL ANY)
   endif()")
 
-# Checks of the installed extras and the package. Each skips (77) when its
-# tool is missing.
+# Checks of the manual page and the package. Each skips (77) when its tool
+# is missing.
 if(QUORLE_BUILD_TESTS)
   add_test(NAME packaging.man_page_lint
     COMMAND sh -c "command -v groff >/dev/null || exit 77
                    warnings=$(groff -ww -man -z \"$1\" 2>&1)
                    [ -z \"$warnings\" ] || { printf '%s\\n' \"$warnings\"; exit 1; }"
             sh ${QUORLE_MAN_PAGE})
-  add_test(NAME packaging.bash_completion
-    COMMAND sh -c "command -v bash >/dev/null || exit 77; exec bash \"$@\""
-            sh ${PROJECT_SOURCE_DIR}/docs/bash-completion/completion_test.sh
-            ${QUORLE_BASH_COMPLETION})
-  add_test(NAME packaging.zsh_completion
-    COMMAND sh -c "command -v zsh >/dev/null || exit 77; exec zsh -f \"$@\""
-            sh ${PROJECT_SOURCE_DIR}/docs/zsh-completion/completion_test.zsh
-            ${QUORLE_ZSH_COMPLETION})
-  add_test(NAME packaging.fish_completion
-    COMMAND sh -c "command -v fish >/dev/null || exit 77; exec fish --no-config \"$@\""
-            sh ${PROJECT_SOURCE_DIR}/docs/fish-completion/completion_test.fish
-            ${QUORLE_FISH_COMPLETION})
-  set_tests_properties(packaging.man_page_lint packaging.bash_completion
-    packaging.zsh_completion packaging.fish_completion
+  # Packed twice, the package gives the same bytes, with no build time in it.
+  add_test(NAME packaging.reproducible
+    COMMAND ${PROJECT_SOURCE_DIR}/packaging/checks/reproducible.sh ${CMAKE_CPACK_COMMAND}
+            ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/packaging-reproducible
+            ${QUORLE_DEBIAN_CHANGELOG})
+  set_tests_properties(packaging.man_page_lint packaging.reproducible
     PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 120)
-  # fish keeps its history and universal variables below HOME and XDG_*.
-  set_tests_properties(packaging.fish_completion PROPERTIES
-    ENVIRONMENT "HOME=${CMAKE_CURRENT_BINARY_DIR}/fish-home;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/fish-home;XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/fish-home")
+  # Each packing test packs into a folder of its own, but the install that
+  # cpack runs writes its manifest into the build folder: one at a time.
+  set_tests_properties(packaging.reproducible PROPERTIES RESOURCE_LOCK quorle_cpack)
 
   # The package and the tool as released: only a hardened build is checked.
   if(QUORLE_HARDENING)
     add_test(NAME packaging.hardening
-      COMMAND ${PROJECT_SOURCE_DIR}/packaging/check_hardening.sh $<TARGET_FILE:quorle>
+      COMMAND ${PROJECT_SOURCE_DIR}/packaging/checks/hardening.sh $<TARGET_FILE:quorle>
               $<TARGET_OBJECTS:quorle> $<TARGET_FILE:quorle_cli> $<TARGET_FILE:quorle_console>
               $<TARGET_FILE:quorle_convert> $<TARGET_FILE:quorle_text> $<TARGET_FILE:quorle_io>
       COMMAND_EXPAND_LISTS)
@@ -100,11 +86,12 @@ if(QUORLE_BUILD_TESTS)
     # reason. None today: the package gives no tag at all.
     set(QUORLE_LINTIAN_ACCEPTED_TAGS)
     add_test(NAME packaging.lintian
-      COMMAND ${PROJECT_SOURCE_DIR}/packaging/check_package.sh ${CMAKE_CPACK_COMMAND}
+      COMMAND ${PROJECT_SOURCE_DIR}/packaging/checks/lintian.sh ${CMAKE_CPACK_COMMAND}
               ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/packaging-check
               ${QUORLE_LINTIAN_ACCEPTED_TAGS})
     set_tests_properties(packaging.hardening packaging.lintian
       PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 300)
+    set_tests_properties(packaging.lintian PROPERTIES RESOURCE_LOCK quorle_cpack)
   endif()
 endif()
 
@@ -125,20 +112,17 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# File times from SOURCE_DATE_EPOCH, else the newest changelog entry's.
+set(CPACK_QUORLE_DEBIAN_CHANGELOG ${QUORLE_DEBIAN_CHANGELOG})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageFileTimes.cmake)
 # The package is labelled with the Debian architecture of the machine the
-# compiler builds for, so a cross build is not labelled as the build machine.
-# Another compiler target keeps CPack's label (dpkg --print-architecture).
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
-  OUTPUT_VARIABLE quorle_target_triple OUTPUT_STRIP_TRAILING_WHITESPACE)
-set(quorle_debian_architectures
-  x86_64-linux-gnu amd64 i686-linux-gnu i386 i586-linux-gnu i386 i386-linux-gnu i386
-  aarch64-linux-gnu arm64 arm-linux-gnueabihf armhf arm-linux-gnueabi armel)
-list(FIND quorle_debian_architectures "${quorle_target_triple}" quorle_triple_index)
-if(quorle_triple_index GREATER_EQUAL 0)
-  math(EXPR quorle_triple_index "${quorle_triple_index} + 1")
-  list(GET quorle_debian_architectures ${quorle_triple_index} CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+# build is for, which its toolchain file names (cmake/toolchains/), so a cross
+# build is not labelled as the build machine. A build without one is a native
+# build and keeps CPack's label (dpkg --print-architecture).
+if(QUORLE_TARGET_DEBIAN_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QUORLE_TARGET_DEBIAN_ARCH})
 elseif(CMAKE_CROSSCOMPILING)
-  message(WARNING "No Debian architecture known for ${quorle_target_triple}: "
+  message(WARNING "The toolchain file names no Debian architecture (QUORLE_TARGET_DEBIAN_ARCH): "
     "the package would be labelled with the build machine's")
 endif()
 

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Checks that the tool is built with Debian's hardening flags.
-# Usage: check_hardening.sh <tool> <object or static library>...
+# Usage: hardening.sh <tool> <object or static library>...
 #
 # hardening-check (devscripts) judges the linked tool. Its control-flow check
 # is left out: Debian 12's C library start files (Scrt1.o, crti.o, crtn.o)

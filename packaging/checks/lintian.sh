@@ -3,7 +3,7 @@
 # lintian as a Debian maintainer would: `lintian -I --pedantic` must report no
 # error and no warning, and an info or pedantic tag only when it is among the
 # accepted tags (each given with its reason in cmake/Packaging.cmake).
-# Usage: check_package.sh <cpack> <CPackConfig.cmake> <scratch folder> [<accepted tag>...]
+# Usage: lintian.sh <cpack> <CPackConfig.cmake> <scratch folder> [<accepted tag>...]
 # Exits 77 (skipped) when lintian or dpkg-deb is missing.
 for tool in lintian dpkg-deb; do
     command -v "$tool" >/dev/null || { echo "$tool not installed"; exit 77; }

@@ -1,0 +1,8 @@
+# 64-bit RISC-V. See DebianCross.cmake.
+set(QUORLE_TARGET_TRIPLE riscv64-linux-gnu)
+set(QUORLE_TARGET_DEBIAN_ARCH riscv64)
+set(QUORLE_TARGET_PROCESSOR riscv64)
+set(QUORLE_TARGET_QEMU qemu-riscv64)
+set(QUORLE_TARGET_FILE_MACHINE "UCB RISC-V")
+set(QUORLE_TARGET_CI_STAGE OFF)
+include(${CMAKE_CURRENT_LIST_DIR}/DebianCross.cmake)
