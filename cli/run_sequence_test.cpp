@@ -1,6 +1,7 @@
-// The run's judging order, in process over an in-memory file system: for
+// The run in process over an in-memory file system: the judging order (for
 // every pair of neighbouring checks a request that fails both, and the one
-// that must speak first.
+// that must speak first), the question, and the output side when the files
+// change or fail while the run goes on.
 #include "cli/run_sequence.h"
 
 #include <gtest/gtest.h>
@@ -9,35 +10,29 @@
 #include <string>
 #include <vector>
 
+#include "testing/console_texts.h"
 #include "testing/fixtures.h"
+#include "testing/in_process_run.h"
 #include "testing/memory_file_system.h"
+#include "testing/run_cases.h"
 #include "testing/scripted_terminal.h"
 
 namespace quorle {
 namespace {
 
 using testing::MemoryFileSystem;
+namespace texts = testing::texts;
 
 const std::string kWithSauce = "text\n" + testing::sauceRecord();
 const std::string kWithCodes = "|CL|POtext\r\n";
-
-struct OrderCase {
-  std::string name;
-  std::vector<std::string> switches;
-  std::function<void(MemoryFileSystem&)> files;
-  /// The first line the run prints, or the failure report's message.
-  std::string firstWords;
-};
-
-void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 struct Outcome {
   RunOutcome outcome;
   std::string console;
 };
 
-/// Runs the tool on "in.ans" and "out.ans"; the overwrite question, if it
-/// comes, is answered with `answer`.
+/// Runs the tool on "in.ans" and "out.ans" with standard input and output
+/// redirected; the overwrite question, if it comes, is answered with `answer`.
 Outcome run(const std::vector<std::string>& switches, MemoryFileSystem& files,
             const std::string& answer = "n") {
   testing::ScriptedTerminal terminal;
@@ -48,14 +43,44 @@ Outcome run(const std::vector<std::string>& switches, MemoryFileSystem& files,
   std::vector<std::string> arguments = {"in.ans", "out.ans"};
   arguments.insert(arguments.end(), switches.begin(), switches.end());
   Outcome result;
-  {
-    ConsoleServices console(terminal);
-    console.consoleStart();
-    result.outcome = RunSequence(arguments, console, files);
-  }
+  result.outcome = testing::runInProcess(arguments, terminal, files);
   result.console = terminal.output;
   return result;
 }
+
+// The rows that the tool also meets on disk (tests/run_sequence_e2e_test.cpp),
+// here over the in-memory file system.
+class KnownRuns : public ::testing::TestWithParam<testing::RunCase> {};
+
+TEST_P(KnownRuns, PrintJudgeAndConvertAsOnDisk) {
+  const testing::RunCase& c = GetParam();
+  MemoryFileSystem files;
+  if (c.input) files.addFile("in.ans", *c.input);
+  const Outcome result = run(c.switches, files);
+  EXPECT_EQ(result.outcome.exitStatus, kExitDone);
+  EXPECT_FALSE(result.outcome.report);
+  EXPECT_EQ(result.console, c.console);
+  EXPECT_EQ(files.contents("in.ans"), c.input) << "the input was changed";
+  EXPECT_EQ(files.contents("out.ans"), c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, KnownRuns, ::testing::ValuesIn(testing::refusalCases()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Conversions, KnownRuns, ::testing::ValuesIn(testing::conversionCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// The neighbouring checks that need what only the in-memory file system can
+// set up: inputs that cannot be opened, outputs that cannot be created, two
+// names of one file.
+struct OrderCase {
+  std::string name;
+  std::vector<std::string> switches;
+  std::function<void(MemoryFileSystem&)> files;
+  std::string console;  ///< everything the run prints; the question is answered n
+  std::string report;   ///< "class: message"; empty for none
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 class JudgingOrder : public ::testing::TestWithParam<OrderCase> {};
 
@@ -65,26 +90,18 @@ TEST_P(JudgingOrder, FirstFailingCheckSpeaks) {
   c.files(files);
   const std::optional<std::string> inputBefore = files.contents("in.ans");
   const Outcome result = run(c.switches, files);
-  if (result.outcome.report) {
-    EXPECT_EQ(result.outcome.exitStatus, kExitFailure);
-    EXPECT_EQ(result.outcome.report->className + ": " + result.outcome.report->message,
-              c.firstWords);
-  } else {
+  EXPECT_EQ(result.console, c.console);
+  if (c.report.empty()) {
     EXPECT_EQ(result.outcome.exitStatus, kExitDone);
-    // Refusals print their line first; the run's empty line comes after all checks.
-    const std::string console = result.console.substr(result.console[0] == '\n' ? 1 : 0);
-    EXPECT_EQ(console.substr(0, console.find('\n')), c.firstWords) << result.console;
+    EXPECT_FALSE(result.outcome.report);
+  } else {
+    EXPECT_EQ(result.outcome.exitStatus, kExitFailure);
+    ASSERT_TRUE(result.outcome.report);
+    EXPECT_EQ(result.outcome.report->className + ": " + result.outcome.report->message, c.report);
   }
   EXPECT_EQ(files.contents("in.ans"), inputBefore) << "the input was changed";
 }
 
-// Inputs for the rows. `input` puts a file at in.ans; `output` one at out.ans.
-std::function<void(MemoryFileSystem&)> input(const std::string& bytes) {
-  return [bytes](MemoryFileSystem& files) { files.addFile("in.ans", bytes); };
-}
-std::function<void(MemoryFileSystem&)> noFiles() {
-  return [](MemoryFileSystem&) {};
-}
 std::function<void(MemoryFileSystem&)> unopenableInput(const std::string& bytes) {
   return [bytes](MemoryFileSystem& files) {
     files.addFile("in.ans", bytes);
@@ -105,53 +122,36 @@ std::function<void(MemoryFileSystem&)> uncreatableExistingOutput(const std::stri
   };
 }
 
-const std::string kSauceBoth = "You can't add and remove SAUCE data... choose what you want :p";
-const std::string kMissing = "Source file, doesn't exist. Aborting...";
-const std::string kClBoth = "You can't add and remove CL code... choose what you want :p";
-const std::string kPoBoth = "You can't add and remove PO code... choose what you want :p";
 const std::string kOpenInput = "EFOpenError: Unable to open file \"in.ans\"";
-const std::string kNoSauce = "File contains no SAUCE data. Aborting...";
-const std::string kHasCr = "The file all ready contains CRs. Aborting...";
-const std::string kIsLf = "The file all ready is in LF/Unix format. Aborting...";
-const std::string kNotice = "Writing SAUCE data is not implemented yet. Proceeding anyway...";
-const std::string kNoCl = "The file doesn'contain any CL code. Aborting...";
-const std::string kNoPo = "The file doesn'contain any PO code. Aborting...";
-const std::string kHasPo = "The file all ready contains a PO code. Aborting...";
-const std::string kHasCl = "The file all ready contains a CL code. Aborting...";
-const std::string kSame = "Source and destination are the same file. Aborting...";
-const std::string kQuestion = "File all ready exists. Overwrite? (y/n): ";
 const std::string kCreateOutput = "EFOpenError: Unable to open file \"out.ans\"";
+const std::string kQuestion(texts::kOverwriteQuestion);
+const std::string kAborting(texts::kAborting);
+
+/// A refusal's line and the empty line after it.
+std::string lineAndEmpty(std::string_view text) { return std::string(text) + "\n\n"; }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     NeighbouringChecks, JudgingOrder,
     ::testing::Values(
-        OrderCase{"SauceConflictBeforeMissingInput", {"-sauce", "--sauce"}, noFiles(), kSauceBoth},
-        OrderCase{"MissingInputBeforeClConflict", {"-cl", "--cl"}, noFiles(), kMissing},
-        OrderCase{"ClConflictBeforePoConflict", {"-cl", "--cl", "-po", "--po"}, input("x"), kClBoth},
-        OrderCase{"PoConflictBeforeOpeningTheInput", {"-po", "--po"}, unopenableInput("x"), kPoBoth},
-        OrderCase{"OpeningTheInputBeforeItsSauce", {"--sauce"}, unopenableInput("x"), kOpenInput},
-        OrderCase{"NoSauceBeforeCarriageReturns", {"--sauce", "-crlf"}, input("a\r\n"), kNoSauce},
-        OrderCase{"CarriageReturnsBeforeTheNotice", {"-crlf", "-sauce"}, input("a\r\n"), kHasCr},
-        OrderCase{"AlreadyLfBeforeTheNotice", {"-lf", "-sauce"}, input("a\n"), kIsLf},
-        OrderCase{"CarriageReturnsBeforeMissingCl", {"-crlf", "--cl"}, input("a\r\n"), kHasCr},
-        OrderCase{"AlreadyLfBeforeMissingPo", {"-lf", "--po"}, input("a\n"), kIsLf},
-        OrderCase{"NoSauceBeforeMissingCl", {"--sauce", "--cl"}, input("a\n"), kNoSauce},
-        OrderCase{"NoticeBeforeMissingCl", {"-sauce", "--cl"}, input("a\n"), kNotice},
-        OrderCase{"MissingClBeforeMissingPo", {"--cl", "--po"}, input("a\n"), kNoCl},
-        OrderCase{"MissingPoBeforePresentCl", {"--po", "-cl"}, input("|CLa\n"), kNoPo},
-        OrderCase{"PresentPoBeforePresentCl", {"-po", "-cl"}, input(kWithCodes), kHasPo},
-        OrderCase{"PresentClBeforeSameFile", {"-cl"}, outputIsInput(kWithCodes), kHasCl},
-        OrderCase{"SauceStepsBeforeSameFile", {"--sauce"}, outputIsInput("a\n"), kNoSauce},
-        OrderCase{"SameFileBeforeTheQuestion", {"--sauce"}, outputIsInput(kWithSauce), kSame},
+        OrderCase{"PoConflictBeforeOpeningTheInput", {"-po", "--po"}, unopenableInput("x"),
+                  std::string(texts::kAddAndRemoveNoPause) + "\n", ""},
+        OrderCase{"OpeningTheInputBeforeItsSauce", {"--sauce"}, unopenableInput("x"), "",
+                  kOpenInput},
+        OrderCase{"PresentClBeforeSameFile", {"-cl"}, outputIsInput(kWithCodes),
+                  lineAndEmpty(texts::kHasClearScreenCode), ""},
+        OrderCase{"SauceStepsBeforeSameFile", {"--sauce"}, outputIsInput("a\n"),
+                  lineAndEmpty(texts::kNoSauce), ""},
+        OrderCase{"SameFileBeforeTheQuestion", {"--sauce"}, outputIsInput(kWithSauce),
+                  lineAndEmpty(texts::kSameFile), ""},
         OrderCase{"QuestionBeforeCreatingTheOutput", {"-po"}, uncreatableExistingOutput("a"),
-                  kQuestion},
+                  "\n" + kQuestion + "\n" + lineAndEmpty(kAborting), ""},
         OrderCase{"CreatingTheOutputLast", {"--sauce"},
                   [](MemoryFileSystem& files) {
                     files.addFile("in.ans", kWithSauce);
                     files.uncreatable.insert("out.ans");
                   },
-                  kCreateOutput}));
+                  "\n", kCreateOutput}));
 // clang-format on
 
 TEST(RunSequence, AnswerNAtTheQuestionLeavesTheOutputAlone) {
@@ -159,7 +159,8 @@ TEST(RunSequence, AnswerNAtTheQuestionLeavesTheOutputAlone) {
   uncreatableExistingOutput("a")(files);
   files.uncreatable.clear();
   const Outcome result = run({"-sauce"}, files);
-  EXPECT_EQ(result.console, kNotice + "\n\n" + kQuestion + "\nAborting...\n\n");
+  EXPECT_EQ(result.console,
+            std::string(texts::kSauceNotice) + "\n\n" + kQuestion + "\n" + lineAndEmpty(kAborting));
   EXPECT_EQ(files.contents("out.ans"), "old");
 }
 
@@ -250,12 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
                        changedAfterTheCheck("old", [](MemoryFileSystem& files) {
                          files.addLink("out.ans", "in.ans");
                        }),
-                       "y", kAsked + kSame + "\n\n", false, "", kCrText},
+                       "y", kAsked + lineAndEmpty(texts::kSameFile), false, "", kCrText},
         OutputSideCase{"FileAppearingAfterTheCheckIsAskedAboutAndKeptOnN", {"-lf"},
                        changedAfterTheCheck(std::nullopt, [](MemoryFileSystem& files) {
                          files.addFile("out.ans", "theirs");
                        }),
-                       "n", kAsked + "Aborting...\n\n", false, "", "theirs"},
+                       "n", kAsked + lineAndEmpty(kAborting), false, "", "theirs"},
         OutputSideCase{"FileAppearingAfterTheCheckIsReplacedOnYes", {"-lf"},
                        changedAfterTheCheck(std::nullopt, [](MemoryFileSystem& files) {
                          files.addFile("out.ans", "theirs");

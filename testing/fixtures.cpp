@@ -27,6 +27,29 @@ std::string crlfLines(int count) { return numberedLines(count, "\r\n"); }
 
 std::string lfLines(int count) { return numberedLines(count, "\n"); }
 
+std::string progressText(const std::vector<int>& percents) {
+  std::string text = "Progress: ...";
+  for (const int percent : percents) {
+    const std::string digits = std::to_string(percent);
+    text += std::string(3 - digits.size(), ' ') + digits + "%";
+  }
+  return text + "\n\n";
+}
+
+std::vector<int> percentsAt(std::int64_t size, const std::vector<std::int64_t>& positions) {
+  std::vector<int> percents;
+  for (const std::int64_t position : positions) {
+    percents.push_back(static_cast<int>(position * 100 / size));
+  }
+  return percents;
+}
+
+std::vector<std::int64_t> everyPosition(std::int64_t count) {
+  std::vector<std::int64_t> positions;
+  for (std::int64_t position = 1; position <= count; ++position) positions.push_back(position);
+  return positions;
+}
+
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Inputs and expectations that several tests build: art-file pieces, line
 /// builders, whole-file reading and writing, and the golden usage text.
@@ -15,6 +17,16 @@ std::string sauceRecord();
 std::string crlfLines(int count);
 /// The same lines ended by LF: what -lf makes of crlfLines(count).
 std::string lfLines(int count);
+
+/// What a redirected console shows for a copy that made one progress
+/// update per listed percent: "Progress: ...", each percent right-aligned in
+/// three columns with "%", then two line ends.
+std::string progressText(const std::vector<int>& percents);
+/// The percents of updates at these input positions of an input of `size`
+/// bytes (position * 100 / size).
+std::vector<int> percentsAt(std::int64_t size, const std::vector<std::int64_t>& positions);
+/// Positions 1 to count: one update for each input byte.
+std::vector<std::int64_t> everyPosition(std::int64_t count);
 
 bool startsWith(std::string_view text, std::string_view prefix);
 

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "testing/console_texts.h"
 #include "testing/fixtures.h"
 #include "testing/report_check.h"
 #include "testing/tool_process.h"
@@ -212,7 +213,7 @@ TEST(FaultMatrix, InputThatLinksToTheOutputIsRefused) {
                                         .input = StandardStream::pipe("y"),
                                         .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.standardOutput, "Source and destination are the same file. Aborting...\n\n");
+  EXPECT_EQ(result.standardOutput, std::string(texts::kSameFile) + "\n\n");
   EXPECT_EQ(dir.read("out.ans"), "a\r\nb\r\n");
 }
 
@@ -254,7 +255,7 @@ TEST(FaultMatrix, LinkLoopAsInputDoesNotExist) {
   const ProcessResult result =
       runTool({.arguments = {"loop.ans", "out.ans", "-lf"}, .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.standardOutput, "Source file, doesn't exist. Aborting...\n");
+  EXPECT_EQ(result.standardOutput, std::string(texts::kSourceMissing) + "\n");
   EXPECT_FALSE(dir.exists("out.ans"));
 }
 
@@ -313,7 +314,7 @@ TEST(FaultMatrix, OddPathNamesAreReportedExactly) {
     // And missing altogether.
     result = runTool(
         {.arguments = {name + ".missing", "out.ans", "-25"}, .workingDirectory = dir.path()});
-    EXPECT_EQ(result.standardOutput, "Source file, doesn't exist. Aborting...\n") << name;
+    EXPECT_EQ(result.standardOutput, std::string(texts::kSourceMissing) + "\n") << name;
     EXPECT_FALSE(dir.exists("out.ans"));
   }
 }
@@ -325,7 +326,7 @@ TEST(FaultMatrix, OverlongPathNamesAreMissingOrReported) {
   ProcessResult result =
       runTool({.arguments = {overlong, "out.ans", "-crlf"}, .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.standardOutput, "Source file, doesn't exist. Aborting...\n");
+  EXPECT_EQ(result.standardOutput, std::string(texts::kSourceMissing) + "\n");
   result = runTool({.arguments = {"in.ans", overlong, "-crlf"}, .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 217);
   expectReport(result.standardError, "EFOpenError: Unable to open file \"" + overlong + "\"");

@@ -9,51 +9,29 @@
 #include <unistd.h>
 #include <vector>
 
+#include "testing/console_texts.h"
 #include "testing/fixtures.h"
 #include "testing/report_check.h"
+#include "testing/run_cases.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
 namespace {
 
-const std::string kSauceRecord = sauceRecord();
-
 /// What a redirected console shows for a conversion that made one progress
 /// update per listed input position, for an input of `size` bytes.
 std::string progressLines(std::int64_t size, const std::vector<std::int64_t>& positions) {
-  std::string text = "Progress: ...";
-  for (std::int64_t position : positions) {
-    const std::string percent = std::to_string(position * 100 / size);
-    text += std::string(3 - percent.size(), ' ') + percent + "%";
-  }
-  return text + "\n\n";
+  return progressText(percentsAt(size, positions));
 }
 
-/// Positions 1..count: one update per input byte.
-std::vector<std::int64_t> everyByte(std::int64_t count) {
-  std::vector<std::int64_t> positions;
-  for (std::int64_t p = 1; p <= count; ++p) positions.push_back(p);
-  return positions;
-}
-
-struct RunCase {
-  std::string name;
-  std::string input;  // bytes of in.ans; "<none>" leaves it missing
-  std::vector<std::string> switches;
-  std::string expectedStandardOutput;
-  std::optional<std::string> expectedOutput;  // nothing: out.ans must not exist
-};
-
-const std::string kNone = "<none>";
-
-void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
-
+// The rows that the run also meets in process (cli/run_sequence_test.cpp),
+// here through the built tool on disk.
 class RunSequenceTable : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(RunSequenceTable, PrintsJudgesAndConverts) {
   const RunCase& c = GetParam();
   TempDir dir;
-  if (c.input != kNone) dir.write("in.ans", c.input);
+  if (c.input) dir.write("in.ans", *c.input);
   std::vector<std::string> arguments = {"in.ans", "out.ans"};
   arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
 
@@ -61,73 +39,20 @@ TEST_P(RunSequenceTable, PrintsJudgesAndConverts) {
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.standardError, "");
-  EXPECT_EQ(result.standardOutput, c.expectedStandardOutput);
-  if (c.input != kNone) {
-    EXPECT_EQ(dir.read("in.ans"), c.input) << "the input was changed";
+  EXPECT_EQ(result.standardOutput, c.console);
+  if (c.input) {
+    EXPECT_EQ(dir.read("in.ans"), *c.input) << "the input was changed";
   }
-  ASSERT_EQ(dir.exists("out.ans"), c.expectedOutput.has_value());
-  if (c.expectedOutput) {
-    EXPECT_EQ(dir.read("out.ans"), *c.expectedOutput);
+  ASSERT_EQ(dir.exists("out.ans"), c.output.has_value());
+  if (c.output) {
+    EXPECT_EQ(dir.read("out.ans"), *c.output);
   }
 }
 
-const std::string kCodes = "|CL|POart\r\n";
-const std::string kText = "a\r\nb\r\n";
-
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(
-    Refusals, RunSequenceTable,
-    ::testing::Values(
-        RunCase{"SauceConflictBeforeExistence", kNone, {"-sauce", "--sauce"},
-                "You can't add and remove SAUCE data... choose what you want :p\n", {}},
-        RunCase{"ExistenceBeforeCodeConflict", kNone, {"-cl", "--cl"},
-                "Source file, doesn't exist. Aborting...\n", {}},
-        RunCase{"ClearScreenConflict", kText, {"-CL", "--cl"},
-                "You can't add and remove CL code... choose what you want :p\n", {}},
-        RunCase{"NoPauseConflict", kText, {"--po", "-po"},
-                "You can't add and remove PO code... choose what you want :p\n", {}},
-        RunCase{"NoSauceRecord", kText, {"--sauce"},
-                "File contains no SAUCE data. Aborting...\n\n", {}},
-        RunCase{"LowerCaseSauceIsNoRecord", "x" + std::string("sauce") + std::string(123, ' '),
-                {"--sauce"}, "File contains no SAUCE data. Aborting...\n\n", {}},
-        RunCase{"CarriageReturnOnlyInsideTheRecord",
-                "a\nb\n" + kSauceRecord.substr(0, 100) + "\r" + kSauceRecord.substr(101),
-                {"-crlf"}, "The file all ready contains CRs. Aborting...\n\n", {}},
-        RunCase{"AlreadyUnix", "a\nb\n", {"-lf"},
-                "The file all ready is in LF/Unix format. Aborting...\n\n", {}},
-        RunCase{"NoCodesReportsClearScreenFirst", kText, {"--cl", "--po"},
-                "The file doesn'contain any CL code. Aborting...\n\n", {}},
-        RunCase{"NoNoPauseCode", "|clart", {"--po"},
-                "The file doesn'contain any PO code. Aborting...\n\n", {}},
-        RunCase{"NoPauseCodeReportedBeforeClearScreen", kCodes, {"-cl", "-po"},
-                "The file all ready contains a PO code. Aborting...\n\n", {}},
-        RunCase{"ClearScreenCodeInAnyCase", "|cLart", {"-cl"},
-                "The file all ready contains a CL code. Aborting...\n\n", {}},
-        RunCase{"ConflictJudgedAfterEverySwitchIsRead", "1\n2\n",
-                {"-24", "--Sauce", "-23", "-sauce", "-lf"},
-                "You can't add and remove SAUCE data... choose what you want :p\n", {}}),
-    [](const auto& info) { return info.param.name; });
-// clang-format on
-
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(
-    Conversions, RunSequenceTable,
-    ::testing::Values(
-        RunCase{"AddSauceOnlyCopies", "abc", {"-sauce"},
-                "Writing SAUCE data is not implemented yet. Proceeding anyway...\n\n" +
-                    progressLines(3, everyByte(3)),
-                "abc"},
-        RunCase{"ClearScreenOnEmptyInput", "", {"-cl"}, "\nProgress: ...\n\n", "|CL"},
-        RunCase{"BothPrefixes", "abc", {"-po", "-cl"}, "\n" + progressLines(3, everyByte(3)),
-                "|CL|POabc"},
-        RunCase{"RemoveBothCodesAndConvert", kCodes, {"--cl", "--po", "-lf"},
-                "\n" + progressLines(11, {7, 8, 9, 11}), "art\n"},
-        RunCase{"CrLfFromUnix", "a\nb\n", {"-crlf"}, "\n" + progressLines(4, everyByte(4)),
-                "a\r\nb\r\n"},
-        RunCase{"SauceLeftBehind", "ab" + kSauceRecord, {"--sauce"},
-                "\n" + progressLines(130, {1, 2}), "ab"}),
-    [](const auto& info) { return info.param.name; });
-// clang-format on
+INSTANTIATE_TEST_SUITE_P(Refusals, RunSequenceTable, ::testing::ValuesIn(refusalCases()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Conversions, RunSequenceTable, ::testing::ValuesIn(conversionCases()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(RunSequence, StopsAfterTheLineLimitWithoutUpdatingForTheLastLineEnd) {
   TempDir dir;
@@ -171,13 +96,13 @@ TEST_P(OverwriteQuestion, OnlyNRefuses) {
       runTool({.arguments = {"in.ans", "out.ans", "-25"},
                .input = c.answer ? StandardStream::pipe(*c.answer) : StandardStream::null(),
                .workingDirectory = dir.path()});
-  const std::string question = "\nFile all ready exists. Overwrite? (y/n): \n";
+  const std::string question = "\n" + std::string(texts::kOverwriteQuestion) + "\n";
   EXPECT_EQ(result.exitStatus, 0);
   if (c.overwrites) {
     EXPECT_EQ(result.standardOutput, question + progressLines(2, {1, 2}));
     EXPECT_EQ(dir.read("out.ans"), "ab");
   } else {
-    EXPECT_EQ(result.standardOutput, question + "Aborting...\n\n");
+    EXPECT_EQ(result.standardOutput, question + std::string(texts::kAborting) + "\n\n");
     EXPECT_EQ(dir.read("out.ans"), "old");
   }
 }
@@ -215,7 +140,7 @@ TEST(RunSequence, MissingInputsAreRefused) {
     const ProcessResult result =
         runTool({.arguments = {input, "out.ans", "-lf"}, .workingDirectory = dir.path()});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.standardOutput, "Source file, doesn't exist. Aborting...\n") << input;
+    EXPECT_EQ(result.standardOutput, std::string(texts::kSourceMissing) + "\n") << input;
     EXPECT_FALSE(dir.exists("out.ans"));
   }
 }
@@ -254,7 +179,7 @@ TEST(RunSequence, OutputThatCannotBeCreatedIsReported) {
                     .input = StandardStream::pipe("y"),
                     .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 217);
-  EXPECT_EQ(result.standardOutput, "\nFile all ready exists. Overwrite? (y/n): \n");
+  EXPECT_EQ(result.standardOutput, "\n" + std::string(texts::kOverwriteQuestion) + "\n");
   expectReport(result.standardError, "EFOpenError: Unable to open file \"folder\"");
   EXPECT_EQ(dir.read("in.ans"), "a\r\n");
 }
@@ -266,7 +191,8 @@ TEST(RunSequence, FullDiskIsReportedNotHidden) {
                                         .input = StandardStream::pipe("y"),
                                         .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 217);
-  EXPECT_EQ(result.standardOutput.rfind("\nFile all ready exists. Overwrite? (y/n): \n", 0), 0u);
+  EXPECT_EQ(result.standardOutput.rfind("\n" + std::string(texts::kOverwriteQuestion) + "\n", 0),
+            0u);
   expectReport(result.standardError, "EWriteError: Unable to write file \"/dev/full\"");
 }
 
@@ -281,8 +207,7 @@ TEST(RunSequence, SameFileIsRefusedThroughAnyLink) {
                                           .input = StandardStream::pipe("y"),
                                           .workingDirectory = dir.path()});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.standardOutput, "Source and destination are the same file. Aborting...\n\n")
-        << output;
+    EXPECT_EQ(result.standardOutput, std::string(texts::kSameFile) + "\n\n") << output;
     EXPECT_EQ(dir.read("in.ans"), input);
   }
 }
@@ -294,7 +219,7 @@ TEST(RunSequence, LinkToTheInputSwappedInAtTheQuestionIsRefused) {
   const std::string input = "a\r\nb\r\n";
   dir.write("in.ans", input);
   dir.write("out.ans", "old");
-  const std::string question = "File all ready exists. Overwrite? (y/n): ";
+  const std::string question(texts::kOverwriteQuestion);
   bool swapped = false;
   const ProcessResult result =
       runTool({.arguments = {"in.ans", "out.ans", "-lf"},
@@ -307,8 +232,7 @@ TEST(RunSequence, LinkToTheInputSwappedInAtTheQuestionIsRefused) {
   ASSERT_TRUE(swapped);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.standardError, "");
-  EXPECT_EQ(result.standardOutput,
-            "\n" + question + "\nSource and destination are the same file. Aborting...\n\n");
+  EXPECT_EQ(result.standardOutput, "\n" + question + "\n" + std::string(texts::kSameFile) + "\n\n");
   EXPECT_EQ(dir.read("in.ans"), input);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "testing/console_texts.h"
 #include "testing/fixtures.h"
 #include "testing/tool_process.h"
 
@@ -117,7 +118,7 @@ TEST(StandardDescriptorsClosed, ErrorClosedIsReopenedOnDevNull) {
        .error = StandardStream::closed(),
        .workingDirectory = dir.path(),
        .question = Question{
-           .prompt = "File all ready exists. Overwrite? (y/n): ", .answer = "y", .atPrompt = [&] {
+           .prompt = std::string(texts::kOverwriteQuestion), .answer = "y", .atPrompt = [&] {
              descriptor2 = descriptorOfProcessIn(dir.path(), 2);
            }}});
   EXPECT_EQ(descriptor2, "/dev/null");
