@@ -144,8 +144,8 @@ class Run {
     const std::unique_ptr<OutputFile> output = files_.createOutput(commandLine_.outputPath);
     if (!output) return openFailure(kSiteCreateOutput, commandLine_.outputPath);
     ConsoleProgress progress(console_);
-    switch (
-        ConversionPass(*input_, *output, options_, clearScreenOffset_, noPauseOffset_, progress)) {
+    switch (ConversionPass(*input_, *output, options_, {clearScreenOffset_, noPauseOffset_},
+                           progress)) {
       case IoOutcome::ok:
         return {};
       case IoOutcome::readError:

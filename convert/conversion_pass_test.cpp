@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "convert/block_sizes.h"
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
 #include "testing/reference_pass.h"
@@ -30,10 +29,13 @@ PassRun runPass(const std::string& input, const ConversionOptions& options,
   MemoryInputFile in(input);
   MemoryOutputFile out;
   PassRun run;
-  const std::int64_t clearScreen = input.rfind("|CL", 0) == 0 ? 0 : input.find("|CL") == 3 ? 3 : -1;
-  const std::int64_t noPause = input.rfind("|PO", 0) == 0 ? 0 : input.find("|PO") == 3 ? 3 : -1;
-  run.outcome =
-      ConversionPassInBlocks(in, out, options, clearScreen, noPause, run.progress, blockSize);
+  const PipeCodeOffsets codes{input.rfind("|CL", 0) == 0 ? 0
+                              : input.find("|CL") == 3   ? 3
+                                                         : kCodeAbsent,
+                              input.rfind("|PO", 0) == 0 ? 0
+                              : input.find("|PO") == 3   ? 3
+                                                         : kCodeAbsent};
+  run.outcome = ConversionPass(in, out, options, codes, run.progress, {.blockSize = blockSize});
   run.output = out.bytes;
   EXPECT_TRUE(run.progress.wellFormed);
   EXPECT_EQ(run.progress.finishes, 1);
@@ -180,7 +182,7 @@ TEST(ConversionPass, BlockBoundaries) {
   };
   for (const Case& c : cases) {
     const PassRun run = runPass(c.input, c.options);
-    const testing::ReferenceCopy expected = testing::referencePass(c.input, c.options, -1, -1);
+    const testing::ReferenceCopy expected = testing::referencePass(c.input, c.options, {});
     EXPECT_EQ(run.outcome, IoOutcome::ok) << c.why;
     EXPECT_TRUE(run.output == expected.output) << c.why;
     EXPECT_TRUE(run.progress.updates() == expected.updates) << c.why;
@@ -195,10 +197,10 @@ TEST(ConversionPass, ReadFailureStopsThePass) {
     MemoryOutputFile out;
     RecordingProgress progress;
     EXPECT_EQ(
-        ConversionPassInBlocks(in, out, lineEnding(LineEndingMode::lf), -1, -1, progress, 1024),
+        ConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress, {.blockSize = 1024}),
         IoOutcome::readError);
     const std::string whole =
-        testing::referencePass(input, lineEnding(LineEndingMode::lf), -1, -1).output;
+        testing::referencePass(input, lineEnding(LineEndingMode::lf), {}).output;
     EXPECT_LT(out.bytes.size(), whole.size());
     EXPECT_EQ(out.bytes, whole.substr(0, out.bytes.size())) << "what came is written";
     EXPECT_TRUE(progress.wellFormed);
@@ -212,7 +214,7 @@ TEST(ConversionPass, ShrunkInputIsAReadError) {
     in.reportedSize = 1024;
     MemoryOutputFile out;
     RecordingProgress progress;
-    EXPECT_EQ(ConversionPassInBlocks(in, out, ConversionOptions{}, -1, -1, progress, 100),
+    EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress, {.blockSize = 100}),
               IoOutcome::readError)
         << held;
     EXPECT_EQ(out.bytes, std::string(held, 'x'));
@@ -224,7 +226,7 @@ TEST(ConversionPass, CrAtBlockEndFollowedByAFailedRead) {
   in.failFrom = 4;
   MemoryOutputFile out;
   RecordingProgress progress;
-  EXPECT_EQ(ConversionPassInBlocks(in, out, lineEnding(LineEndingMode::lf), -1, -1, progress, 4),
+  EXPECT_EQ(ConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress, {.blockSize = 4}),
             IoOutcome::readError);
   EXPECT_EQ(out.bytes, "abc\n");
 }
@@ -236,7 +238,7 @@ TEST(ConversionPass, UnknownSizeTouchesNothing) {
   RecordingProgress progress;
   ConversionOptions options;
   options.addClearScreen = true;
-  EXPECT_EQ(ConversionPass(in, out, options, -1, -1, progress), IoOutcome::readError);
+  EXPECT_EQ(ConversionPass(in, out, options, {}, progress), IoOutcome::readError);
   EXPECT_EQ(out.writes, 0);
   EXPECT_EQ(progress.begins, 0);
 }
@@ -250,7 +252,7 @@ TEST(ConversionPass, WriteFailureStopsThePassEarly) {
     RecordingProgress progress;
     ConversionOptions options;
     options.addClearScreen = true;
-    EXPECT_EQ(ConversionPassInBlocks(in, out, options, -1, -1, progress, 256),
+    EXPECT_EQ(ConversionPass(in, out, options, {}, progress, {.blockSize = 256}),
               IoOutcome::writeError)
         << capacity;
     EXPECT_EQ(out.bytes, ("|CL" + input).substr(0, capacity));
@@ -265,7 +267,7 @@ TEST(ConversionPass, OutputThatTakesEverythingIsOk) {
   MemoryOutputFile out;
   out.capacity = 3;
   RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, -1, -1, progress), IoOutcome::ok);
+  EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress), IoOutcome::ok);
   EXPECT_EQ(out.bytes, "abc");
 }
 
@@ -273,8 +275,7 @@ TEST(ConversionPass, FewLargeReadsAndWrites) {
   MemoryInputFile in(lines(100000, "\r\n"));
   MemoryOutputFile out;
   RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(in, out, lineEnding(LineEndingMode::lf), -1, -1, progress),
-            IoOutcome::ok);
+  EXPECT_EQ(ConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress), IoOutcome::ok);
   const auto blocks = static_cast<int>(in.bytes.size() / kBlockSize) + 1;
   EXPECT_LE(in.reads, blocks + 1);
   EXPECT_LE(out.writes, blocks + 1);

@@ -159,8 +159,7 @@ TEST_F(PosixFiles, FullDiskIsAWriteError) {
 
   testing::MemoryInputFile input("some art\r\n");
   testing::RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(input, *full, ConversionOptions{}, -1, -1, progress),
-            IoOutcome::writeError);
+  EXPECT_EQ(ConversionPass(input, *full, ConversionOptions{}, {}, progress), IoOutcome::writeError);
 }
 
 TEST_F(PosixFiles, PassFromFileToFile) {
@@ -174,7 +173,8 @@ TEST_F(PosixFiles, PassFromFileToFile) {
     options.removeClearScreen = true;
     options.lineEnding = LineEndingMode::lf;
     testing::RecordingProgress progress;
-    EXPECT_EQ(ConversionPass(*input, *output, options, 0, -1, progress), IoOutcome::ok);
+    EXPECT_EQ(ConversionPass(*input, *output, options, {.clearScreen = 0}, progress),
+              IoOutcome::ok);
   }
   EXPECT_EQ(contents(path("out.ans")), "art\nmore\n");
 }
