@@ -128,8 +128,9 @@ IoOutcome Pass::copy() {
       if (!input_.load(position_, endOffset_)) return IoOutcome::readError;
     }
     Step step = copyChunk(std::min(input_.end(), nextRemovedCodeAfter(position_)));
-    if (step == Step::crAtWindowEnd) step = finishCarriageReturn();
+    // A refused write ends the pass before anything more is read.
     if (output_.failed()) return IoOutcome::writeError;
+    if (step == Step::crAtWindowEnd) step = finishCarriageReturn();
     if (step == Step::readFailed) return IoOutcome::readError;
     if (step == Step::lineLimitReached) return IoOutcome::ok;
   }

@@ -243,22 +243,115 @@ TEST(ConversionPass, UnknownSizeTouchesNothing) {
   EXPECT_EQ(progress.begins, 0);
 }
 
-TEST(ConversionPass, WriteFailureStopsThePassEarly) {
-  const std::string input(std::size_t{64} * 1024, 'x');
-  for (const std::size_t capacity : {0u, 2u, 3u, 1000u, 64u * 1024 - 1}) {
-    MemoryInputFile in(input);
-    MemoryOutputFile out;
-    out.capacity = capacity;
-    RecordingProgress progress;
+/// A refused write ends the reading at once: the block read last is the one
+/// whose copy the output refused, and no read follows the refusal.
+TEST(ConversionPass, WriteFailureStopsThePassAtOnce) {
+  ConversionOptions addClearScreen;
+  addClearScreen.addClearScreen = true;
+  ConversionOptions addClearScreenToLf = lineEnding(LineEndingMode::lf);
+  addClearScreenToLf.addClearScreen = true;
+  const std::string plain(std::size_t{64} * 1024, 'x');
+  std::string crAtBlockEnd = std::string(255, 'x') + '\r' + std::string(700, 'x');
+  struct Case {
+    const char* why;
+    const std::string& input;
     ConversionOptions options;
-    options.addClearScreen = true;
-    EXPECT_EQ(ConversionPass(in, out, options, {}, progress, {.blockSize = 256}),
+    std::size_t capacity;
+    std::int64_t lastRead;
+  };
+  // Blocks of 256 bytes. The output buffer holds one block: it goes out when
+  // the next block does not fit beside it, so writes come with every other
+  // block, the prefix with the first.
+  const Case cases[] = {
+      {"nothing fits", plain, addClearScreen, 0, 0},
+      {"part of the prefix fits", plain, addClearScreen, 2, 0},
+      {"the prefix fits, the first block not", plain, addClearScreen, 3, 0},
+      {"refused in the fifth block", plain, addClearScreen, 1000, 1024},
+      {"refused in the last block", plain, addClearScreen, 64 * 1024 - 1, 64 * 1024 - 256},
+      {"refused while a CR waits for the next block", crAtBlockEnd, addClearScreenToLf, 0, 0},
+  };
+  for (const Case& c : cases) {
+    MemoryInputFile in(c.input);
+    MemoryOutputFile out;
+    out.capacity = c.capacity;
+    std::int64_t lastRead = -1;
+    in.onRead = [&](std::int64_t offset) {
+      EXPECT_EQ(out.refusals, 0) << c.why << ": read at " << offset << " after a refused write";
+      lastRead = offset;
+    };
+    RecordingProgress progress;
+    EXPECT_EQ(ConversionPass(in, out, c.options, {}, progress, {.blockSize = 256}),
               IoOutcome::writeError)
-        << capacity;
-    EXPECT_EQ(out.bytes, ("|CL" + input).substr(0, capacity));
-    EXPECT_LE(in.furthestRead, static_cast<std::int64_t>(capacity + std::size_t{3} * 256))
-        << "stopped soon after";
-    EXPECT_EQ(progress.finishes, 1);
+        << c.why;
+    const std::string copy = testing::referencePass(c.input, c.options, {}).output;
+    EXPECT_EQ(out.bytes, copy.substr(0, c.capacity)) << c.why;
+    EXPECT_EQ(lastRead, c.lastRead) << c.why;
+    EXPECT_EQ(progress.finishes, 1) << c.why;
+  }
+}
+
+/// A write the output refuses ends the copy for good, even when the output
+/// would take the next one again: no bytes after a gap, no ok.
+TEST(ConversionPass, RefusedWriteIsFinal) {
+  const std::string plain(std::size_t{4} * 1024, 'x');
+  struct Case {
+    const char* why;
+    std::string input;
+    int refusedWrite;
+  };
+  const Case cases[] = {
+      {"the only write, at the end", "abc", 1},
+      {"the first of many", plain, 1},
+      {"a later one", plain, 3},
+  };
+  for (const Case& c : cases) {
+    MemoryInputFile in(c.input);
+    MemoryOutputFile out;
+    out.refusedWrite = c.refusedWrite;
+    RecordingProgress progress;
+    EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress, {.blockSize = 256}),
+              IoOutcome::writeError)
+        << c.why;
+    EXPECT_EQ(out.writes, c.refusedWrite) << c.why << ": written after the refusal";
+    EXPECT_EQ(out.bytes, c.input.substr(0, out.bytes.size())) << c.why;
+    EXPECT_EQ(progress.finishes, 1) << c.why;
+  }
+}
+
+/// Every update made before a read has reached the sink when the read
+/// starts, so that the progress shows while a slow read waits.
+TEST(ConversionPass, ProgressIsHandedOverBeforeEachRead) {
+  struct ReadSeen {
+    std::int64_t offset;
+    std::uint64_t updatesHandedOver;
+    bool operator==(const ReadSeen&) const = default;
+  };
+  struct Case {
+    const char* why;
+    std::string input;
+    ConversionOptions options;
+    std::vector<ReadSeen> reads;
+  };
+  const Case cases[] = {
+      {"a block of plain bytes",
+       std::string(1000, 'x'),
+       ConversionOptions{},
+       {{0, 0}, {256, 256}, {512, 512}, {768, 768}}},
+      // The CR's own update waits for the byte behind it.
+      {"a CR last in its block",
+       std::string(255, 'x') + '\r' + std::string(744, 'x'),
+       lineEnding(LineEndingMode::lf),
+       {{0, 0}, {256, 255}, {512, 512}, {768, 768}}},
+  };
+  for (const Case& c : cases) {
+    MemoryInputFile in(c.input);
+    MemoryOutputFile out;
+    RecordingProgress progress;
+    std::vector<ReadSeen> reads;
+    in.onRead = [&](std::int64_t offset) { reads.push_back({offset, progress.updateCount()}); };
+    EXPECT_EQ(ConversionPass(in, out, c.options, {}, progress, {.blockSize = 256}), IoOutcome::ok)
+        << c.why;
+    EXPECT_TRUE(reads == c.reads) << c.why;
   }
 }
 
