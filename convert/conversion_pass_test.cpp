@@ -244,14 +244,14 @@ TEST(ConversionPass, UnknownSizeTouchesNothing) {
 }
 
 /// A refused write ends the reading at once: the block read last is the one
-/// whose copy the output refused, and no read follows the refusal.
+/// being copied when the output refused, and no read follows the refusal.
 TEST(ConversionPass, WriteFailureStopsThePassAtOnce) {
   ConversionOptions addClearScreen;
   addClearScreen.addClearScreen = true;
   ConversionOptions addClearScreenToLf = lineEnding(LineEndingMode::lf);
   addClearScreenToLf.addClearScreen = true;
   const std::string plain(std::size_t{64} * 1024, 'x');
-  std::string crAtBlockEnd = std::string(255, 'x') + '\r' + std::string(700, 'x');
+  const std::string crAtBlockEnd = std::string(255, 'x') + '\r' + std::string(700, 'x');
   struct Case {
     const char* why;
     const std::string& input;
