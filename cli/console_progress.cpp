@@ -12,7 +12,12 @@ constexpr std::uint8_t kFieldWidth = 4;
 
 }  // namespace
 
-void ConsoleProgress::begin() { console_.writeText("Progress: ..."); }
+// The text of begin() and advance() is handed to the terminal at once: the
+// pass calls them before it waits on a read, which may be slow.
+void ConsoleProgress::begin() {
+  console_.writeText("Progress: ...");
+  console_.flush();
+}
 
 void ConsoleProgress::advance(int percent, std::uint64_t updates) {
   const std::string field = padLeft(decimalText(percent), kFieldWidth - 1) + "%";
@@ -23,6 +28,7 @@ void ConsoleProgress::advance(int percent, std::uint64_t updates) {
     console_.moveCursor(column, console_.cursorRow());
     console_.writeText(field);
   });
+  console_.flush();
 }
 
 void ConsoleProgress::finish() {

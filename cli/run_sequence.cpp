@@ -119,15 +119,14 @@ class Run {
   }
 
   Step judgePipeCodes() {
-    clearScreenOffset_ = PipeCodeLocator(*input_, 'c', 'l');
-    noPauseOffset_ = PipeCodeLocator(*input_, 'p', 'o');
-    if (clearScreenOffset_ == kCodeAbsent && options_.removeClearScreen)
+    codes_ = LocatePipeCodes(*input_);
+    if (codes_.clearScreen == kCodeAbsent && options_.removeClearScreen)
       return refuseWithEmptyLine("The file doesn'contain any CL code. Aborting...");
-    if (noPauseOffset_ == kCodeAbsent && options_.removeNoPause)
+    if (codes_.noPause == kCodeAbsent && options_.removeNoPause)
       return refuseWithEmptyLine("The file doesn'contain any PO code. Aborting...");
-    if (noPauseOffset_ != kCodeAbsent && options_.addNoPause)
+    if (codes_.noPause != kCodeAbsent && options_.addNoPause)
       return refuseWithEmptyLine("The file all ready contains a PO code. Aborting...");
-    if (clearScreenOffset_ != kCodeAbsent && options_.addClearScreen)
+    if (codes_.clearScreen != kCodeAbsent && options_.addClearScreen)
       return refuseWithEmptyLine("The file all ready contains a CL code. Aborting...");
     return std::nullopt;
   }
@@ -195,8 +194,7 @@ class Run {
 
   RunOutcome convert() {
     ConsoleProgress progress(console_);
-    const IoOutcome copied =
-        ConversionPass(*input_, *output_, options_, clearScreenOffset_, noPauseOffset_, progress);
+    const IoOutcome copied = ConversionPass(*input_, *output_, options_, codes_, progress);
     // Closing is part of writing: some file systems (quotas, network file
     // systems) report a lost write only there.
     const bool closed = output_->close();
@@ -219,8 +217,7 @@ class Run {
   std::unique_ptr<OpenedInputFile> input_;
   std::unique_ptr<OpenedOutputFile> output_;
   bool overwriteAgreed_ = false;
-  std::int64_t clearScreenOffset_ = kCodeAbsent;
-  std::int64_t noPauseOffset_ = kCodeAbsent;
+  PipeCodeOffsets codes_;
 };
 
 }  // namespace

@@ -12,6 +12,4 @@ target_include_directories(quorle_build_settings INTERFACE ${PROJECT_SOURCE_DIR}
 target_compile_definitions(quorle_build_settings INTERFACE _FILE_OFFSET_BITS=64)
 target_link_libraries(quorle_build_settings INTERFACE quorle_warnings)
 
-set(CMAKE_CXX_STANDARD 20)
-set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)

@@ -56,7 +56,7 @@ std::string convert(const std::string& input, const ConversionOptions& options) 
   MemoryInputFile in(input);
   MemoryOutputFile out;
   RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(in, out, options, -1, -1, progress), IoOutcome::ok);
+  EXPECT_EQ(ConversionPass(in, out, options, {}, progress), IoOutcome::ok);
   return out.bytes;
 }
 

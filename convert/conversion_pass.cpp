@@ -4,9 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "convert/block_sizes.h"
 #include "convert/buffered_output.h"
-#include "convert/conversion_pass_paths.h"
 #include "convert/input_window.h"
 #include "convert/line_end_kernels.h"
 #include "convert/progress_counter.h"
@@ -55,14 +53,6 @@ LineEndKernel kernelFor(const ConversionOptions& options, const LineEndKernels& 
   return nullptr;  // nothing to convert: each chunk is copied whole
 }
 
-/// The last input position whose percent equals that of `position`, by the
-/// rule of ProgressCounter: percent = position * 100 / size.
-std::int64_t lastPositionOfPercent(std::int64_t position, std::int64_t size) {
-  const std::int64_t percent = position * 100 / size;
-  if (percent >= 100) return kNowhere;
-  return ((percent + 1) * size + 99) / 100 - 1;
-}
-
 /// One run of the pass. The copy goes block by block; within a block, a
 /// line-end kernel copies whole vectors of bytes, or runs of ordinary bytes
 /// are copied whole between the CR and LF bytes that need attention, and
@@ -72,17 +62,15 @@ std::int64_t lastPositionOfPercent(std::int64_t position, std::int64_t size) {
 class Pass {
  public:
   Pass(InputFile& input, OutputFile& output, const ConversionOptions& options,
-       std::int64_t clearScreenOffset, std::int64_t noPauseOffset, ProgressSink& sink,
-       std::size_t blockSize, const LineEndKernels& kernels)
+       PipeCodeOffsets codes, ProgressSink& sink, const PassTuning& tuning)
       : options_(options),
-        clearScreenOffset_(clearScreenOffset),
-        noPauseOffset_(noPauseOffset),
-        input_(input, blockSize),
-        output_(output, blockSize),
+        codes_(codes),
+        input_(input, tuning.blockSize),
+        output_(output, tuning.blockSize),
         progress_(sink),
         crMatters_(options.lineEnding == LineEndingMode::lf),
         lfMatters_(options.lineEnding == LineEndingMode::crlf || options.maxLines > 0),
-        kernel_(kernelFor(options, kernels)) {}
+        kernel_(kernelFor(options, tuning.lineEnds)) {}
 
   IoOutcome run(std::int64_t size);
 
@@ -103,15 +91,13 @@ class Pass {
   }
 
   const ConversionOptions& options_;
-  const std::int64_t clearScreenOffset_;
-  const std::int64_t noPauseOffset_;
+  const PipeCodeOffsets codes_;
   InputWindow input_;
   BufferedOutput output_;
   ProgressCounter progress_;
   const bool crMatters_;
   const bool lfMatters_;
   const LineEndKernel kernel_;
-  std::int64_t size_ = 0;
   std::int64_t position_ = 0;
   std::int64_t endOffset_ = 0;
   std::int64_t lineCount_ = 0;
@@ -119,7 +105,6 @@ class Pass {
 
 IoOutcome Pass::run(std::int64_t size) {
   writePrefix();
-  size_ = size;
   endOffset_ = options_.removeSauce ? size - static_cast<std::int64_t>(kSauceSize) : size;
   progress_.begin(size);
   IoOutcome outcome = copy();
@@ -143,8 +128,9 @@ IoOutcome Pass::copy() {
       if (!input_.load(position_, endOffset_)) return IoOutcome::readError;
     }
     Step step = copyChunk(std::min(input_.end(), nextRemovedCodeAfter(position_)));
-    if (step == Step::crAtWindowEnd) step = finishCarriageReturn();
+    // A refused write ends the pass before anything more is read.
     if (output_.failed()) return IoOutcome::writeError;
+    if (step == Step::crAtWindowEnd) step = finishCarriageReturn();
     if (step == Step::readFailed) return IoOutcome::readError;
     if (step == Step::lineLimitReached) return IoOutcome::ok;
   }
@@ -156,11 +142,11 @@ IoOutcome Pass::copy() {
 void Pass::skipRemovedCodes() {
   for (bool moved = true; moved;) {
     moved = false;
-    if (options_.removeClearScreen && position_ == clearScreenOffset_) {
+    if (options_.removeClearScreen && position_ == codes_.clearScreen) {
       position_ += static_cast<std::int64_t>(kPipeCodeSize);
       moved = true;
     }
-    if (options_.removeNoPause && position_ == noPauseOffset_) {
+    if (options_.removeNoPause && position_ == codes_.noPause) {
       position_ += static_cast<std::int64_t>(kPipeCodeSize);
       moved = true;
     }
@@ -169,8 +155,8 @@ void Pass::skipRemovedCodes() {
 
 std::int64_t Pass::nextRemovedCodeAfter(std::int64_t position) const {
   std::int64_t next = kNowhere;
-  if (options_.removeClearScreen && clearScreenOffset_ > position) next = clearScreenOffset_;
-  if (options_.removeNoPause && noPauseOffset_ > position) next = std::min(next, noPauseOffset_);
+  if (options_.removeClearScreen && codes_.clearScreen > position) next = codes_.clearScreen;
+  if (options_.removeNoPause && codes_.noPause > position) next = std::min(next, codes_.noPause);
   return next;
 }
 
@@ -218,7 +204,8 @@ Pass::Step Pass::copyChunk(std::int64_t chunkEnd) {
 const char* Pass::copyWithKernel(const char* cursor, const char* limit) {
   while (cursor < limit) {
     const std::int64_t before = positionOf(cursor);
-    const std::int64_t stop = std::min(positionOf(limit), lastPositionOfPercent(before + 1, size_));
+    const std::int64_t stop =
+        std::min(positionOf(limit), progress_.lastPositionShowingPercentOf(before + 1));
     const std::span<char> room = output_.freeSpace();
     const LineEndCopy done =
         kernel_(cursor, static_cast<std::size_t>(stop - before), room.data(), room.size());
@@ -256,30 +243,12 @@ bool Pass::countLineEnd() {
 
 }  // namespace
 
-IoOutcome ConversionPassWithKernels(InputFile& input, OutputFile& output,
-                                    const ConversionOptions& options,
-                                    std::int64_t clearScreenOffset, std::int64_t noPauseOffset,
-                                    ProgressSink& progress, std::size_t blockSize,
-                                    const LineEndKernels& kernels) {
+IoOutcome ConversionPass(InputFile& input, OutputFile& output, const ConversionOptions& options,
+                         PipeCodeOffsets codes, ProgressSink& progress, const PassTuning& tuning) {
   const std::optional<std::int64_t> size = input.size();
   if (!size) return IoOutcome::readError;
-  Pass pass(input, output, options, clearScreenOffset, noPauseOffset, progress, blockSize, kernels);
+  Pass pass(input, output, options, codes, progress, tuning);
   return pass.run(*size);
-}
-
-IoOutcome ConversionPassInBlocks(InputFile& input, OutputFile& output,
-                                 const ConversionOptions& options, std::int64_t clearScreenOffset,
-                                 std::int64_t noPauseOffset, ProgressSink& progress,
-                                 std::size_t blockSize) {
-  return ConversionPassWithKernels(input, output, options, clearScreenOffset, noPauseOffset,
-                                   progress, blockSize, SelectedLineEndKernels());
-}
-
-IoOutcome ConversionPass(InputFile& input, OutputFile& output, const ConversionOptions& options,
-                         std::int64_t clearScreenOffset, std::int64_t noPauseOffset,
-                         ProgressSink& progress) {
-  return ConversionPassInBlocks(input, output, options, clearScreenOffset, noPauseOffset, progress,
-                                kBlockSize);
 }
 
 }  // namespace quorle

@@ -74,7 +74,7 @@ TEST(ConversionPassLarge, InputPastFourGibibytes) {
   options.lineEnding = LineEndingMode::lf;
   options.removeSauce = true;
 
-  ASSERT_EQ(ConversionPass(input, output, options, -1, -1, progress), IoOutcome::ok);
+  ASSERT_EQ(ConversionPass(input, output, options, {}, progress), IoOutcome::ok);
 
   const std::int64_t endOffset = size - 128;
   EXPECT_EQ(output.total, static_cast<std::uint64_t>(endOffset - 2));

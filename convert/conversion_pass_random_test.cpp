@@ -11,8 +11,7 @@
 #include <random>
 #include <string>
 
-#include "convert/block_sizes.h"
-#include "convert/conversion_pass_paths.h"
+#include "convert/conversion_pass.h"
 #include "convert/input_probes.h"
 #include "convert/line_end_kernels.h"
 #include "testing/memory_files.h"
@@ -61,19 +60,17 @@ ConversionOptions randomOptions(std::mt19937& random) {
   return options;
 }
 
-/// Tiny blocks with reads of a few bytes; blocks just over a vector step,
-/// so that the output buffer fills in the middle of the vector work; or the
-/// real block size. The last two read whole blocks.
-void randomBlocks(std::mt19937& random, MemoryInputFile& in, std::size_t& blockSize) {
+/// The block size of a round: tiny blocks with reads of a few bytes; blocks just over a vector
+/// step, so that the output buffer fills in the middle of the vector work; or the real block size.
+/// The last two read whole blocks.
+std::size_t randomBlocks(std::mt19937& random, MemoryInputFile& in) {
   const int kind = std::uniform_int_distribution<int>(0, 4)(random);
   if (kind <= 2) {
     in.maxChunk = std::uniform_int_distribution<std::size_t>(1, 40)(random);
-    blockSize = std::uniform_int_distribution<std::size_t>(1, 17)(random);
-  } else if (kind == 3) {
-    blockSize = std::uniform_int_distribution<std::size_t>(65, 200)(random);
-  } else {
-    blockSize = kBlockSize;
+    return std::uniform_int_distribution<std::size_t>(1, 17)(random);
   }
+  if (kind == 3) return std::uniform_int_distribution<std::size_t>(65, 200)(random);
+  return kBlockSize;
 }
 
 class ConversionPassRandom : public ::testing::TestWithParam<LineEndKernels> {};
@@ -84,22 +81,19 @@ TEST_P(ConversionPassRandom, MatchesByteAtATimeCopy) {
     const std::string input = randomInput(random);
     const ConversionOptions options = randomOptions(random);
     MemoryInputFile in(input);
-    std::int64_t clearScreen = PipeCodeLocator(in, 'c', 'l');
-    std::int64_t noPause = PipeCodeLocator(in, 'p', 'o');
+    PipeCodeOffsets codes = LocatePipeCodes(in);
     if (round % 5 == 0) {  // offsets anywhere, to hold the skip rule to the letter
-      clearScreen = std::uniform_int_distribution<std::int64_t>(-1, 12)(random);
-      noPause = std::uniform_int_distribution<std::int64_t>(-1, 12)(random);
+      codes.clearScreen = std::uniform_int_distribution<std::int64_t>(-1, 12)(random);
+      codes.noPause = std::uniform_int_distribution<std::int64_t>(-1, 12)(random);
     }
-    std::size_t blockSize = 0;
-    randomBlocks(random, in, blockSize);
+    const std::size_t blockSize = randomBlocks(random, in);
     MemoryOutputFile out;
     RecordingProgress progress;
 
-    const IoOutcome outcome = ConversionPassWithKernels(in, out, options, clearScreen, noPause,
-                                                        progress, blockSize, GetParam());
+    const IoOutcome outcome = ConversionPass(in, out, options, codes, progress,
+                                             {.blockSize = blockSize, .lineEnds = GetParam()});
 
-    const testing::ReferenceCopy expected =
-        testing::referencePass(input, options, clearScreen, noPause);
+    const testing::ReferenceCopy expected = testing::referencePass(input, options, codes);
     ASSERT_EQ(outcome, IoOutcome::ok);
     ASSERT_EQ(out.bytes, expected.output) << "round " << round << " block " << blockSize;
     ASSERT_EQ(progress.updates(), expected.updates) << "round " << round << " block " << blockSize;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "convert/block_sizes.h"
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
 #include "testing/reference_pass.h"
@@ -30,10 +29,13 @@ PassRun runPass(const std::string& input, const ConversionOptions& options,
   MemoryInputFile in(input);
   MemoryOutputFile out;
   PassRun run;
-  const std::int64_t clearScreen = input.rfind("|CL", 0) == 0 ? 0 : input.find("|CL") == 3 ? 3 : -1;
-  const std::int64_t noPause = input.rfind("|PO", 0) == 0 ? 0 : input.find("|PO") == 3 ? 3 : -1;
-  run.outcome =
-      ConversionPassInBlocks(in, out, options, clearScreen, noPause, run.progress, blockSize);
+  const PipeCodeOffsets codes{input.rfind("|CL", 0) == 0 ? 0
+                              : input.find("|CL") == 3   ? 3
+                                                         : kCodeAbsent,
+                              input.rfind("|PO", 0) == 0 ? 0
+                              : input.find("|PO") == 3   ? 3
+                                                         : kCodeAbsent};
+  run.outcome = ConversionPass(in, out, options, codes, run.progress, {.blockSize = blockSize});
   run.output = out.bytes;
   EXPECT_TRUE(run.progress.wellFormed);
   EXPECT_EQ(run.progress.finishes, 1);
@@ -180,7 +182,7 @@ TEST(ConversionPass, BlockBoundaries) {
   };
   for (const Case& c : cases) {
     const PassRun run = runPass(c.input, c.options);
-    const testing::ReferenceCopy expected = testing::referencePass(c.input, c.options, -1, -1);
+    const testing::ReferenceCopy expected = testing::referencePass(c.input, c.options, {});
     EXPECT_EQ(run.outcome, IoOutcome::ok) << c.why;
     EXPECT_TRUE(run.output == expected.output) << c.why;
     EXPECT_TRUE(run.progress.updates() == expected.updates) << c.why;
@@ -195,10 +197,10 @@ TEST(ConversionPass, ReadFailureStopsThePass) {
     MemoryOutputFile out;
     RecordingProgress progress;
     EXPECT_EQ(
-        ConversionPassInBlocks(in, out, lineEnding(LineEndingMode::lf), -1, -1, progress, 1024),
+        ConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress, {.blockSize = 1024}),
         IoOutcome::readError);
     const std::string whole =
-        testing::referencePass(input, lineEnding(LineEndingMode::lf), -1, -1).output;
+        testing::referencePass(input, lineEnding(LineEndingMode::lf), {}).output;
     EXPECT_LT(out.bytes.size(), whole.size());
     EXPECT_EQ(out.bytes, whole.substr(0, out.bytes.size())) << "what came is written";
     EXPECT_TRUE(progress.wellFormed);
@@ -212,7 +214,7 @@ TEST(ConversionPass, ShrunkInputIsAReadError) {
     in.reportedSize = 1024;
     MemoryOutputFile out;
     RecordingProgress progress;
-    EXPECT_EQ(ConversionPassInBlocks(in, out, ConversionOptions{}, -1, -1, progress, 100),
+    EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress, {.blockSize = 100}),
               IoOutcome::readError)
         << held;
     EXPECT_EQ(out.bytes, std::string(held, 'x'));
@@ -224,7 +226,7 @@ TEST(ConversionPass, CrAtBlockEndFollowedByAFailedRead) {
   in.failFrom = 4;
   MemoryOutputFile out;
   RecordingProgress progress;
-  EXPECT_EQ(ConversionPassInBlocks(in, out, lineEnding(LineEndingMode::lf), -1, -1, progress, 4),
+  EXPECT_EQ(ConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress, {.blockSize = 4}),
             IoOutcome::readError);
   EXPECT_EQ(out.bytes, "abc\n");
 }
@@ -236,27 +238,120 @@ TEST(ConversionPass, UnknownSizeTouchesNothing) {
   RecordingProgress progress;
   ConversionOptions options;
   options.addClearScreen = true;
-  EXPECT_EQ(ConversionPass(in, out, options, -1, -1, progress), IoOutcome::readError);
+  EXPECT_EQ(ConversionPass(in, out, options, {}, progress), IoOutcome::readError);
   EXPECT_EQ(out.writes, 0);
   EXPECT_EQ(progress.begins, 0);
 }
 
-TEST(ConversionPass, WriteFailureStopsThePassEarly) {
-  const std::string input(std::size_t{64} * 1024, 'x');
-  for (const std::size_t capacity : {0u, 2u, 3u, 1000u, 64u * 1024 - 1}) {
-    MemoryInputFile in(input);
-    MemoryOutputFile out;
-    out.capacity = capacity;
-    RecordingProgress progress;
+/// A refused write ends the reading at once: the block read last is the one
+/// being copied when the output refused, and no read follows the refusal.
+TEST(ConversionPass, WriteFailureStopsThePassAtOnce) {
+  ConversionOptions addClearScreen;
+  addClearScreen.addClearScreen = true;
+  ConversionOptions addClearScreenToLf = lineEnding(LineEndingMode::lf);
+  addClearScreenToLf.addClearScreen = true;
+  const std::string plain(std::size_t{64} * 1024, 'x');
+  const std::string crAtBlockEnd = std::string(255, 'x') + '\r' + std::string(700, 'x');
+  struct Case {
+    const char* why;
+    const std::string& input;
     ConversionOptions options;
-    options.addClearScreen = true;
-    EXPECT_EQ(ConversionPassInBlocks(in, out, options, -1, -1, progress, 256),
+    std::size_t capacity;
+    std::int64_t lastRead;
+  };
+  // Blocks of 256 bytes. The output buffer holds one block: it goes out when
+  // the next block does not fit beside it, so writes come with every other
+  // block, the prefix with the first.
+  const Case cases[] = {
+      {"nothing fits", plain, addClearScreen, 0, 0},
+      {"part of the prefix fits", plain, addClearScreen, 2, 0},
+      {"the prefix fits, the first block not", plain, addClearScreen, 3, 0},
+      {"refused in the fifth block", plain, addClearScreen, 1000, 1024},
+      {"refused in the last block", plain, addClearScreen, 64 * 1024 - 1, 64 * 1024 - 256},
+      {"refused while a CR waits for the next block", crAtBlockEnd, addClearScreenToLf, 0, 0},
+  };
+  for (const Case& c : cases) {
+    MemoryInputFile in(c.input);
+    MemoryOutputFile out;
+    out.capacity = c.capacity;
+    std::int64_t lastRead = -1;
+    in.onRead = [&](std::int64_t offset) {
+      EXPECT_EQ(out.refusals, 0) << c.why << ": read at " << offset << " after a refused write";
+      lastRead = offset;
+    };
+    RecordingProgress progress;
+    EXPECT_EQ(ConversionPass(in, out, c.options, {}, progress, {.blockSize = 256}),
               IoOutcome::writeError)
-        << capacity;
-    EXPECT_EQ(out.bytes, ("|CL" + input).substr(0, capacity));
-    EXPECT_LE(in.furthestRead, static_cast<std::int64_t>(capacity + std::size_t{3} * 256))
-        << "stopped soon after";
-    EXPECT_EQ(progress.finishes, 1);
+        << c.why;
+    const std::string copy = testing::referencePass(c.input, c.options, {}).output;
+    EXPECT_EQ(out.bytes, copy.substr(0, c.capacity)) << c.why;
+    EXPECT_EQ(lastRead, c.lastRead) << c.why;
+    EXPECT_EQ(progress.finishes, 1) << c.why;
+  }
+}
+
+/// A write the output refuses ends the copy for good, even when the output
+/// would take the next one again: no bytes after a gap, no ok.
+TEST(ConversionPass, RefusedWriteIsFinal) {
+  const std::string plain(std::size_t{4} * 1024, 'x');
+  struct Case {
+    const char* why;
+    std::string input;
+    int refusedWrite;
+  };
+  const Case cases[] = {
+      {"the only write, at the end", "abc", 1},
+      {"the first of many", plain, 1},
+      {"a later one", plain, 3},
+  };
+  for (const Case& c : cases) {
+    MemoryInputFile in(c.input);
+    MemoryOutputFile out;
+    out.refusedWrite = c.refusedWrite;
+    RecordingProgress progress;
+    EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress, {.blockSize = 256}),
+              IoOutcome::writeError)
+        << c.why;
+    EXPECT_EQ(out.writes, c.refusedWrite) << c.why << ": written after the refusal";
+    EXPECT_EQ(out.bytes, c.input.substr(0, out.bytes.size())) << c.why;
+    EXPECT_EQ(progress.finishes, 1) << c.why;
+  }
+}
+
+/// Every update made before a read has reached the sink when the read
+/// starts, so that the progress shows while a slow read waits.
+TEST(ConversionPass, ProgressIsHandedOverBeforeEachRead) {
+  struct ReadSeen {
+    std::int64_t offset;
+    std::uint64_t updatesHandedOver;
+    bool operator==(const ReadSeen&) const = default;
+  };
+  struct Case {
+    const char* why;
+    std::string input;
+    ConversionOptions options;
+    std::vector<ReadSeen> reads;
+  };
+  const Case cases[] = {
+      {"a block of plain bytes",
+       std::string(1000, 'x'),
+       ConversionOptions{},
+       {{0, 0}, {256, 256}, {512, 512}, {768, 768}}},
+      // The CR's own update waits for the byte behind it.
+      {"a CR last in its block",
+       std::string(255, 'x') + '\r' + std::string(744, 'x'),
+       lineEnding(LineEndingMode::lf),
+       {{0, 0}, {256, 255}, {512, 512}, {768, 768}}},
+  };
+  for (const Case& c : cases) {
+    MemoryInputFile in(c.input);
+    MemoryOutputFile out;
+    RecordingProgress progress;
+    std::vector<ReadSeen> reads;
+    in.onRead = [&](std::int64_t offset) { reads.push_back({offset, progress.updateCount()}); };
+    EXPECT_EQ(ConversionPass(in, out, c.options, {}, progress, {.blockSize = 256}), IoOutcome::ok)
+        << c.why;
+    EXPECT_TRUE(reads == c.reads) << c.why;
   }
 }
 
@@ -265,7 +360,7 @@ TEST(ConversionPass, OutputThatTakesEverythingIsOk) {
   MemoryOutputFile out;
   out.capacity = 3;
   RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, -1, -1, progress), IoOutcome::ok);
+  EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress), IoOutcome::ok);
   EXPECT_EQ(out.bytes, "abc");
 }
 
@@ -273,8 +368,7 @@ TEST(ConversionPass, FewLargeReadsAndWrites) {
   MemoryInputFile in(lines(100000, "\r\n"));
   MemoryOutputFile out;
   RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(in, out, lineEnding(LineEndingMode::lf), -1, -1, progress),
-            IoOutcome::ok);
+  EXPECT_EQ(ConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress), IoOutcome::ok);
   const auto blocks = static_cast<int>(in.bytes.size() / kBlockSize) + 1;
   EXPECT_LE(in.reads, blocks + 1);
   EXPECT_LE(out.writes, blocks + 1);

@@ -5,7 +5,6 @@
 #include <span>
 #include <string_view>
 
-#include "convert/block_sizes.h"
 #include "convert/input_window.h"
 #include "text/ascii_case.h"
 #include "text/byte_names.h"
@@ -49,10 +48,10 @@ bool SauceProbe(InputFile& input) {
          std::string_view(identifier.data(), identifier.size()) == kSauceId;
 }
 
-CarriageReturnAnswer CarriageReturnProbeInBlocks(InputFile& input, std::size_t blockSize) {
+CarriageReturnAnswer CarriageReturnProbe(InputFile& input, const PassTuning& tuning) {
   const std::optional<std::int64_t> size = input.size();
   if (!size) return CarriageReturnAnswer::readError;
-  InputWindow window(input, blockSize);
+  InputWindow window(input, tuning.blockSize);
   for (std::int64_t position = 0; position < *size; position = window.end()) {
     if (!window.load(position, *size)) return CarriageReturnAnswer::readError;
     if (std::memchr(window.data(), kCR, window.length()) != nullptr) {
@@ -62,15 +61,15 @@ CarriageReturnAnswer CarriageReturnProbeInBlocks(InputFile& input, std::size_t b
   return CarriageReturnAnswer::absent;
 }
 
-CarriageReturnAnswer CarriageReturnProbe(InputFile& input) {
-  return CarriageReturnProbeInBlocks(input, kBlockSize);
-}
-
 std::int64_t PipeCodeLocator(InputFile& input, char first, char second) {
   for (const std::int64_t offset : {std::int64_t{0}, static_cast<std::int64_t>(kPipeCodeSize)}) {
     if (pipeCodeAt(input, offset, first, second)) return offset;
   }
   return kCodeAbsent;
+}
+
+PipeCodeOffsets LocatePipeCodes(InputFile& input) {
+  return {PipeCodeLocator(input, 'c', 'l'), PipeCodeLocator(input, 'p', 'o')};
 }
 
 }  // namespace quorle

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "convert/block_sizes.h"
 #include "convert/input_probes.h"
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
@@ -75,7 +74,7 @@ TEST(CarriageReturnProbe, FindsACrAnywhereIncludingTheRecord) {
       std::string bytes(length, '\n');
       bytes[at] = '\r';
       MemoryInputFile file(bytes);
-      EXPECT_EQ(CarriageReturnProbeInBlocks(file, 16), CarriageReturnAnswer::present)
+      EXPECT_EQ(CarriageReturnProbe(file, {.blockSize = 16}), CarriageReturnAnswer::present)
           << length << " " << at;
     }
   }
@@ -84,7 +83,7 @@ TEST(CarriageReturnProbe, FindsACrAnywhereIncludingTheRecord) {
   MemoryInputFile empty("");
   EXPECT_EQ(CarriageReturnProbe(empty), CarriageReturnAnswer::absent);
   MemoryInputFile unix("a\nb\n\x8D\x0C\x0E" + std::string(1000, '\n'));
-  EXPECT_EQ(CarriageReturnProbeInBlocks(unix, 16), CarriageReturnAnswer::absent);
+  EXPECT_EQ(CarriageReturnProbe(unix, {.blockSize = 16}), CarriageReturnAnswer::absent);
 }
 
 TEST(CarriageReturnProbe, CrOnEitherSideOfABlockBoundary) {
@@ -102,11 +101,11 @@ TEST(CarriageReturnProbe, CrOnEitherSideOfABlockBoundary) {
 TEST(CarriageReturnProbe, ReadFailuresAndShrunkFilesAreErrors) {
   MemoryInputFile failing(std::string(100, 'x') + "\r");
   failing.failFrom = 50;
-  EXPECT_EQ(CarriageReturnProbeInBlocks(failing, 16), CarriageReturnAnswer::readError);
+  EXPECT_EQ(CarriageReturnProbe(failing, {.blockSize = 16}), CarriageReturnAnswer::readError);
 
   MemoryInputFile shrunk(std::string(100, 'x'));
   shrunk.reportedSize = 101;
-  EXPECT_EQ(CarriageReturnProbeInBlocks(shrunk, 16), CarriageReturnAnswer::readError);
+  EXPECT_EQ(CarriageReturnProbe(shrunk, {.blockSize = 16}), CarriageReturnAnswer::readError);
 
   MemoryInputFile sizeless("\r");
   sizeless.sizeUnknown = true;
@@ -114,7 +113,7 @@ TEST(CarriageReturnProbe, ReadFailuresAndShrunkFilesAreErrors) {
 
   MemoryInputFile trickling(std::string(100, 'x') + "\r");
   trickling.maxChunk = 3;
-  EXPECT_EQ(CarriageReturnProbeInBlocks(trickling, 16), CarriageReturnAnswer::present);
+  EXPECT_EQ(CarriageReturnProbe(trickling, {.blockSize = 16}), CarriageReturnAnswer::present);
 }
 
 TEST(PipeCodeLocator, CodesCountAtOffsetsZeroAndThreeOnly) {

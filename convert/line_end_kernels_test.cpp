@@ -98,6 +98,26 @@ TEST_P(LineEndKernel, ConvertsWhatItTakesAndStaysInsideTheRoom) {
   }
 }
 
+/// The widest path this processor runs, from its features read the way the
+/// selection reads them.
+std::string widestPathHere() {
+#if defined(__x86_64__)
+  return __builtin_cpu_supports("avx2") ? "avx2" : "sse2";
+#elif defined(__aarch64__)
+  return "neon";
+#else
+  return "scalar";
+#endif
+}
+
+// A selection that quietly falls back to a slower path gives the same bytes,
+// so only the name shows it.
+TEST(LineEndPath, TheWidestPathTheProcessorRunsIsSelected) {
+  EXPECT_EQ(SelectedLineEndKernels().name, widestPathHere());
+  EXPECT_EQ(AvailableLineEndKernels().back().name, widestPathHere());
+  EXPECT_EQ(std::string(AvailableLineEndKernels().front().name), "scalar");
+}
+
 std::vector<LineEndKernels> vectorKernels() {
   std::vector<LineEndKernels> kernels;
   for (const LineEndKernels& k : AvailableLineEndKernels()) {

@@ -267,7 +267,7 @@ TEST_F(PosixFiles, FullDiskIsAWriteError) {
 
   testing::MemoryInputFile input("some art\r\n");
   testing::RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(input, *full.file, ConversionOptions{}, -1, -1, progress),
+  EXPECT_EQ(ConversionPass(input, *full.file, ConversionOptions{}, {}, progress),
             IoOutcome::writeError);
 }
 
@@ -281,7 +281,8 @@ TEST_F(PosixFiles, PassFromFileToFile) {
   options.removeClearScreen = true;
   options.lineEnding = LineEndingMode::lf;
   testing::RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(*input, *output.file, options, 0, -1, progress), IoOutcome::ok);
+  EXPECT_EQ(ConversionPass(*input, *output.file, options, {.clearScreen = 0}, progress),
+            IoOutcome::ok);
   EXPECT_TRUE(output.file->close());
   EXPECT_EQ(contents(path("out.ans")), "art\nmore\n");
 }

@@ -32,12 +32,17 @@ void ProgressCounter::finish() {
   sink_.finish();
 }
 
+std::int64_t ProgressCounter::firstPositionAbove(int percent) const {
+  // Positions never go past the size, so nothing lies above 100%.
+  if (percent >= 100) return std::numeric_limits<std::int64_t>::max();
+  // The smallest x with x * 100 / size_ > percent is ceil((percent + 1) * size_ / 100).
+  return ((percent + 1) * size_ + 99) / 100;
+}
+
 void ProgressCounter::enterPercentAt(std::int64_t position) {
   flush();
-  percent_ = static_cast<int>(position * 100 / size_);
-  // The smallest x with x * 100 / size_ > percent_ is ceil((percent_ + 1) * size_ / 100).
-  nextChange_ = percent_ >= 100 ? std::numeric_limits<std::int64_t>::max()
-                                : ((percent_ + 1) * size_ + 99) / 100;
+  percent_ = percentAt(position);
+  nextChange_ = firstPositionAbove(percent_);
 }
 
 }  // namespace quorle

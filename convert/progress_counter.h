@@ -27,11 +27,20 @@ class ProgressCounter {
     addRangeAcrossChanges(first, last);
   }
   void add(std::int64_t position) { addRange(position, position); }
+  /// The last position whose update shows the same percent as an update at
+  /// `position`; from 100% on, a position past any the file has. Lets a caller
+  /// hand over a stretch of updates that stays within one percent.
+  std::int64_t lastPositionShowingPercentOf(std::int64_t position) const {
+    return firstPositionAbove(percentAt(position)) - 1;
+  }
   /// Hands the updates counted so far to the sink.
   void flush();
   void finish();
 
  private:
+  int percentAt(std::int64_t position) const { return static_cast<int>(position * 100 / size_); }
+  /// The first position whose percent is above `percent`.
+  std::int64_t firstPositionAbove(int percent) const;
   void addRangeAcrossChanges(std::int64_t first, std::int64_t last);
   void enterPercentAt(std::int64_t position);
 

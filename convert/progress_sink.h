@@ -5,7 +5,9 @@
 namespace quorle {
 
 /// Receives the progress of the conversion pass. The console shows it as the
-/// "Progress: ..." field; tests record it.
+/// "Progress: ..." field; tests record it. The pass hands over every update
+/// it has made before it waits on a read of the input, so a sink that shows
+/// the progress shows what it was handed before its call returns.
 class ProgressSink {
  public:
   virtual ~ProgressSink() = default;

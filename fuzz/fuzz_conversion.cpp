@@ -17,7 +17,6 @@
 #include "cli/run_sequence.h"
 #include "cli/usage_text.h"
 #include "console/console_services.h"
-#include "convert/block_sizes.h"
 #include "convert/input_probes.h"
 #include "fuzz/fuzz_case.h"
 #include "testing/memory_file_system.h"
@@ -151,12 +150,14 @@ std::int64_t readableBytes(const FuzzCase& fuzzCase) {
   return readable;
 }
 
-struct CodeOffsets {
-  std::int64_t clearScreen;
-  std::int64_t noPause;
-};
+/// The probes' block size of the case; the tool's own without one.
+PassTuning tuningFor(const FuzzCase& fuzzCase) {
+  PassTuning tuning;
+  if (fuzzCase.blockSize > 0) tuning.blockSize = fuzzCase.blockSize;
+  return tuning;
+}
 
-CodeOffsets checkProbes(const FuzzCase& fuzzCase) {
+PipeCodeOffsets checkProbes(const FuzzCase& fuzzCase) {
   const std::string_view file = fuzzCase.file;
   const std::int64_t readable = readableBytes(fuzzCase);
   const bool wholeFile = readable == std::ssize(file) && !fuzzCase.sizeUnknown;
@@ -174,9 +175,7 @@ CodeOffsets checkProbes(const FuzzCase& fuzzCase) {
     require(!sauce, "the SAUCE probe answers no when the record cannot be read");
   }
 
-  const CarriageReturnAnswer carriageReturn =
-      fuzzCase.blockSize > 0 ? CarriageReturnProbeInBlocks(input, fuzzCase.blockSize)
-                             : CarriageReturnProbe(input);
+  const CarriageReturnAnswer carriageReturn = CarriageReturnProbe(input, tuningFor(fuzzCase));
   if (wholeFile) {
     require(carriageReturn == (referenceCarriageReturn(file) ? CarriageReturnAnswer::present
                                                              : CarriageReturnAnswer::absent),
@@ -188,12 +187,10 @@ CodeOffsets checkProbes(const FuzzCase& fuzzCase) {
             "the carriage-return probe finds only a CR that is there");
   }
 
-  const CodeOffsets offsets{PipeCodeLocator(input, 'c', 'l'), PipeCodeLocator(input, 'p', 'o')};
+  const PipeCodeOffsets offsets = LocatePipeCodes(input);
   // The codes stand in the first six bytes; the locator reads nothing else.
   if (readable >= std::min<std::int64_t>(std::ssize(file), 6)) {
-    require(offsets.clearScreen == referencePipeCode(file, 'c', 'l') &&
-                offsets.noPause == referencePipeCode(file, 'p', 'o'),
-            "the pipe-code locator");
+    require(offsets == referencePipeCodes(file), "the pipe-code locator");
   } else {
     for (const std::int64_t offset : {offsets.clearScreen, offsets.noPause})
       require(offset == kCodeAbsent || offset + 3 <= readable,
@@ -234,8 +231,9 @@ ExpectedJudgement expectedJudgement(std::string_view file, const ConversionOptio
     return refusal("", "The file all ready is in LF/Unix format. Aborting...", true);
   std::string text;
   if (options.addSauce) text = "Writing SAUCE data is not implemented yet. Proceeding anyway...\n";
-  const bool clearScreen = referencePipeCode(file, 'c', 'l') >= 0;
-  const bool noPause = referencePipeCode(file, 'p', 'o') >= 0;
+  const PipeCodeOffsets codes = referencePipeCodes(file);
+  const bool clearScreen = codes.clearScreen != kCodeAbsent;
+  const bool noPause = codes.noPause != kCodeAbsent;
   if (!clearScreen && options.removeClearScreen)
     return refusal(text, "The file doesn'contain any CL code. Aborting...", true);
   if (!noPause && options.removeNoPause)
@@ -319,8 +317,7 @@ void checkSoundRun(const RunResult& run, const FuzzCase& fuzzCase,
     return;
   }
   const ReferenceCopy reference =
-      referencePass(fuzzCase.file, options, referencePipeCode(fuzzCase.file, 'c', 'l'),
-                    referencePipeCode(fuzzCase.file, 'p', 'o'));
+      referencePass(fuzzCase.file, options, referencePipeCodes(fuzzCase.file));
   require(run.output == reference.output, "the output equals the plain byte-by-byte copy");
   require(run.consoleText == judgement.consoleText + progressText(reference.updates),
           "the console text: the judgement, one progress update per byte copied, the end");
@@ -329,15 +326,14 @@ void checkSoundRun(const RunResult& run, const FuzzCase& fuzzCase,
 /// A run with a faulty input or a full output: a failure is reported, never
 /// hidden, and what was written is the start of the copy.
 void checkFaultyRun(const RunResult& run, const FuzzCase& fuzzCase,
-                    const ConversionOptions& options, CodeOffsets offsets) {
+                    const ConversionOptions& options, PipeCodeOffsets offsets) {
   const std::optional<FailureReport>& report = run.outcome.report;
   require(run.outcome.exitStatus == (report ? kExitFailure : kExitDone),
           "status 217 goes with a report and only with one");
   if (!run.output) return;
   checkOutputBytes(*run.output, fuzzCase.file, options);
   if (fuzzCase.sizeUnknown) return;  // nothing more is promised without a size
-  const ReferenceCopy reference =
-      referencePass(fuzzCase.file, options, offsets.clearScreen, offsets.noPause);
+  const ReferenceCopy reference = referencePass(fuzzCase.file, options, offsets);
   require(startsWith(reference.output, *run.output), "what was written is the start of the copy");
   if (report) {
     require(report->className == "EReadError" || report->className == "EWriteError",
@@ -348,7 +344,7 @@ void checkFaultyRun(const RunResult& run, const FuzzCase& fuzzCase,
   require(*run.output == reference.output, "a copy that ends with 0 is complete");
 }
 
-void checkRun(const FuzzCase& fuzzCase, const ConversionOptions& options, CodeOffsets offsets) {
+void checkRun(const FuzzCase& fuzzCase, const ConversionOptions& options, PipeCodeOffsets offsets) {
   std::vector<std::string> arguments = {"in.ans", "out.ans"};
   arguments.insert(arguments.end(), fuzzCase.switches.begin(), fuzzCase.switches.end());
   const RunResult run = runTheTool(fuzzCase, arguments);
@@ -368,7 +364,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       decodeFuzzCase(std::string_view(reinterpret_cast<const char*>(data), size));
   const std::optional<quorle::ConversionOptions> options = readCommandLine(fuzzCase);
   if (!options) return 0;
-  const CodeOffsets offsets = checkProbes(fuzzCase);
+  const quorle::PipeCodeOffsets offsets = checkProbes(fuzzCase);
   checkRun(fuzzCase, *options, offsets);
   return 0;
 }

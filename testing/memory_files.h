@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -19,6 +20,8 @@ namespace quorle::testing {
 /// An input held in memory. Faults: a read error from some offset on, a size
 /// that claims more bytes than the file holds (it shrank after the size was
 /// taken), an unknown size, and reads that deliver only a few bytes at a time.
+/// `onRead` sees every read as it starts, to check what the caller has done
+/// before it waits on one.
 class MemoryInputFile final : public OpenedInputFile {
  public:
   explicit MemoryInputFile(std::string bytes) : bytes(std::move(bytes)) {}
@@ -29,6 +32,7 @@ class MemoryInputFile final : public OpenedInputFile {
   }
 
   std::int64_t readAt(std::int64_t offset, std::span<char> buffer) override {
+    if (onRead) onRead(offset);
     ++reads;
     if (offset < 0) return -1;
     if (offset >= failFrom) return -1;
@@ -52,22 +56,32 @@ class MemoryInputFile final : public OpenedInputFile {
   std::size_t maxChunk = std::numeric_limits<std::int32_t>::max();
   std::int64_t furthestRead = 0;
   int reads = 0;
+  std::function<void(std::int64_t offset)> onRead;
 };
 
 /// An output held in memory that can refuse: once `capacity` bytes are in,
-/// a write takes only what still fits and answers false (a full disk).
+/// a write takes only what still fits and answers false (a full disk); and
+/// the write numbered `refusedWrite` (from 1) takes nothing and answers
+/// false, while the writes after it are taken again (a passing failure).
 class MemoryOutputFile final : public OutputFile {
  public:
   bool write(std::span<const char> written) override {
     ++writes;
+    if (writes == refusedWrite) {
+      ++refusals;
+      return false;
+    }
     const std::size_t room = capacity - std::min(capacity, bytes.size());
     bytes.append(written.data(), std::min(room, written.size()));
+    if (written.size() > room) ++refusals;
     return written.size() <= room;
   }
 
   std::string bytes;
   std::size_t capacity = std::numeric_limits<std::size_t>::max();
+  int refusedWrite = 0;
   int writes = 0;
+  int refusals = 0;  ///< writes answered false
 };
 
 }  // namespace quorle::testing

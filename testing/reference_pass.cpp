@@ -15,9 +15,9 @@ bool isPipeCode(std::string_view three, char first, char second) {
 
 /// Moves the position over the codes the options remove, in either order.
 std::int64_t skipRemovedCodes(std::int64_t position, const ConversionOptions& options,
-                              std::int64_t clearScreenOffset, std::int64_t noPauseOffset) {
-  while ((options.removeClearScreen && position == clearScreenOffset) ||
-         (options.removeNoPause && position == noPauseOffset))
+                              PipeCodeOffsets codes) {
+  while ((options.removeClearScreen && position == codes.clearScreen) ||
+         (options.removeNoPause && position == codes.noPause))
     position += static_cast<std::int64_t>(kPipeCodeSize);
   return position;
 }
@@ -38,8 +38,12 @@ std::int64_t referencePipeCode(std::string_view file, char first, char second) {
   return -1;
 }
 
+PipeCodeOffsets referencePipeCodes(std::string_view file) {
+  return {referencePipeCode(file, 'c', 'l'), referencePipeCode(file, 'p', 'o')};
+}
+
 ReferenceCopy referencePass(std::string_view file, const ConversionOptions& options,
-                            std::int64_t clearScreenOffset, std::int64_t noPauseOffset) {
+                            PipeCodeOffsets codes) {
   ReferenceCopy copy;
   if (options.addClearScreen) copy.output += "|CL";
   if (options.addNoPause) copy.output += "|PO";
@@ -52,7 +56,7 @@ ReferenceCopy referencePass(std::string_view file, const ConversionOptions& opti
     return options.maxLines != -1 && lineCount == options.maxLines;
   };
   while (position < copy.endOffset) {
-    position = skipRemovedCodes(position, options, clearScreenOffset, noPauseOffset);
+    position = skipRemovedCodes(position, options, codes);
     if (position >= copy.endOffset) break;
     const char byte = file[static_cast<std::size_t>(position++)];
     copy.bytesNeeded = position;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/conversion_options.h"
+#include "convert/pipe_code_offsets.h"
 
 /// The probes and the conversion pass written as plainly as possible, one
 /// byte at a time over a string: the yardstick that the block-wise code is
@@ -16,6 +17,8 @@ namespace quorle::testing {
 bool referenceSauce(std::string_view file);
 bool referenceCarriageReturn(std::string_view file);
 std::int64_t referencePipeCode(std::string_view file, char first, char second);
+/// Both codes: "|CL" and "|PO".
+PipeCodeOffsets referencePipeCodes(std::string_view file);
 
 struct ReferenceCopy {
   std::string output;
@@ -25,6 +28,6 @@ struct ReferenceCopy {
 };
 
 ReferenceCopy referencePass(std::string_view file, const ConversionOptions& options,
-                            std::int64_t clearScreenOffset, std::int64_t noPauseOffset);
+                            PipeCodeOffsets codes);
 
 }  // namespace quorle::testing

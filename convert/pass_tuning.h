@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+#include "convert/line_end_kernels.h"
+
+namespace quorle {
+
+/// Bytes read from the input at a time, and bytes gathered before a write.
+inline constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
+
+/// How the carriage-return probe and the conversion pass do their work,
+/// without changing what they answer or write: the block size of their
+/// reads and writes, and the line-end path of the pass. The defaults are the
+/// tool's own; tests and the fuzz target make blocks tiny, so that block
+/// edges fall inside small inputs, and hold every line-end path of the build
+/// to the same results.
+struct PassTuning {
+  std::size_t blockSize = kBlockSize;
+  LineEndKernels lineEnds = SelectedLineEndKernels();
+};
+
+}  // namespace quorle
