@@ -15,10 +15,12 @@
 
 #include "cli/command_line.h"
 #include "cli/run_sequence.h"
-#include "cli/usage_text.h"
 #include "console/console_services.h"
 #include "convert/input_probes.h"
 #include "fuzz/fuzz_case.h"
+#include "testing/console_texts.h"
+#include "testing/fixtures.h"
+#include "testing/in_process_run.h"
 #include "testing/memory_file_system.h"
 #include "testing/memory_files.h"
 #include "testing/redirected_terminal.h"
@@ -35,10 +37,6 @@ void require(bool holds, const char* property) {
   if (holds) return;
   std::fprintf(stderr, "quorle fuzz: property broken: %s\n", property);
   std::abort();
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
 }
 
 std::string withoutLineEnds(std::string_view text) {
@@ -103,7 +101,7 @@ std::optional<ConversionOptions> readCommandLine(const FuzzCase& fuzzCase) {
     commandLine = parseCommandLine(arguments, console);
   }
   if (fuzzCase.switches.empty()) {
-    require(!commandLine && terminal.written == kUsageText, "two paths get the usage text");
+    require(!commandLine && terminal.written == goldenUsageText(), "two paths get the usage text");
     return std::nullopt;
   }
   std::string unknown;
@@ -111,8 +109,7 @@ std::optional<ConversionOptions> readCommandLine(const FuzzCase& fuzzCase) {
   if (!expected) {
     // The console may wrap a long line; the text itself must be exact.
     require(!commandLine &&
-                withoutLineEnds(terminal.written) ==
-                    withoutLineEnds("Unknown switch command [" + unknown + "]. Aborting...\n"),
+                withoutLineEnds(terminal.written) == withoutLineEnds(texts::unknownSwitch(unknown)),
             "an unknown switch is named and stops the reading");
     return std::nullopt;
   }
@@ -216,44 +213,31 @@ ExpectedJudgement refusal(std::string text, std::string_view message, bool empty
 }
 
 ExpectedJudgement expectedJudgement(std::string_view file, const ConversionOptions& options) {
-  if (options.addSauce && options.removeSauce)
-    return refusal("", "You can't add and remove SAUCE data... choose what you want :p", false);
+  if (options.addSauce && options.removeSauce) return refusal("", texts::kAddAndRemoveSauce, false);
   if (options.addClearScreen && options.removeClearScreen)
-    return refusal("", "You can't add and remove CL code... choose what you want :p", false);
+    return refusal("", texts::kAddAndRemoveClearScreen, false);
   if (options.addNoPause && options.removeNoPause)
-    return refusal("", "You can't add and remove PO code... choose what you want :p", false);
-  if (options.removeSauce && !referenceSauce(file))
-    return refusal("", "File contains no SAUCE data. Aborting...", true);
+    return refusal("", texts::kAddAndRemoveNoPause, false);
+  if (options.removeSauce && !referenceSauce(file)) return refusal("", texts::kNoSauce, true);
   const bool carriageReturn = referenceCarriageReturn(file);
   if (options.lineEnding == LineEndingMode::crlf && carriageReturn)
-    return refusal("", "The file all ready contains CRs. Aborting...", true);
+    return refusal("", texts::kHasCarriageReturns, true);
   if (options.lineEnding == LineEndingMode::lf && !carriageReturn)
-    return refusal("", "The file all ready is in LF/Unix format. Aborting...", true);
+    return refusal("", texts::kAlreadyLf, true);
   std::string text;
-  if (options.addSauce) text = "Writing SAUCE data is not implemented yet. Proceeding anyway...\n";
+  if (options.addSauce) {
+    text = texts::kSauceNotice;
+    text += '\n';
+  }
   const PipeCodeOffsets codes = referencePipeCodes(file);
   const bool clearScreen = codes.clearScreen != kCodeAbsent;
   const bool noPause = codes.noPause != kCodeAbsent;
   if (!clearScreen && options.removeClearScreen)
-    return refusal(text, "The file doesn'contain any CL code. Aborting...", true);
-  if (!noPause && options.removeNoPause)
-    return refusal(text, "The file doesn'contain any PO code. Aborting...", true);
-  if (noPause && options.addNoPause)
-    return refusal(text, "The file all ready contains a PO code. Aborting...", true);
-  if (clearScreen && options.addClearScreen)
-    return refusal(text, "The file all ready contains a CL code. Aborting...", true);
+    return refusal(text, texts::kNoClearScreenCode, true);
+  if (!noPause && options.removeNoPause) return refusal(text, texts::kNoNoPauseCode, true);
+  if (noPause && options.addNoPause) return refusal(text, texts::kHasNoPauseCode, true);
+  if (clearScreen && options.addClearScreen) return refusal(text, texts::kHasClearScreenCode, true);
   return {text + "\n", false};
-}
-
-/// The console text of a copy: the progress field appended once per update
-/// (the console is redirected), then two line ends.
-std::string progressText(const std::vector<int>& updates) {
-  std::string text = "Progress: ...";
-  for (const int percent : updates) {
-    const std::string digits = std::to_string(percent);
-    text += std::string(3 - digits.size(), ' ') + digits + "%";
-  }
-  return text + "\n\n";
 }
 
 /// Properties of whatever the output holds, finished or not.
@@ -295,11 +279,7 @@ RunResult runTheTool(const FuzzCase& fuzzCase, const std::vector<std::string>& a
     files.outputCapacity = static_cast<std::size_t>(fuzzCase.outputCapacity);
   RedirectedTerminal terminal;
   RunResult result;
-  {
-    ConsoleServices console(terminal);
-    console.consoleStart();
-    result.outcome = RunSequence(arguments, console, files);
-  }
+  result.outcome = runInProcess(arguments, terminal, files);
   result.consoleText = terminal.written;
   result.output = files.contents("out.ans");
   return result;
