@@ -5,31 +5,17 @@
 
 #include "cli/command_line.h"
 #include "cli/usage_text.h"
-#include "console/console_services.h"
 #include "testing/console_texts.h"
 #include "testing/fixtures.h"
-#include "testing/redirected_terminal.h"
+#include "testing/in_process_run.h"
 
 namespace quorle {
 namespace {
 
-using testing::RedirectedTerminal;
+using Parsed = testing::ParsedInProcess;
 
-struct Parsed {
-  std::optional<CommandLine> commandLine;
-  std::string console;
-};
-
-Parsed parse(std::vector<std::string> arguments) {
-  RedirectedTerminal terminal;
-  Parsed parsed;
-  {
-    ConsoleServices console(terminal);
-    console.consoleStart();
-    parsed.commandLine = parseCommandLine(arguments, console);
-  }
-  parsed.console = terminal.written;
-  return parsed;
+Parsed parse(const std::vector<std::string>& arguments) {
+  return testing::parseInProcess(arguments);
 }
 
 ConversionOptions optionsOf(std::vector<std::string> switches) {

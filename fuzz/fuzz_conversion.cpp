@@ -93,15 +93,10 @@ std::optional<ConversionOptions> expectedOptions(const std::vector<std::string>&
 std::optional<ConversionOptions> readCommandLine(const FuzzCase& fuzzCase) {
   std::vector<std::string> arguments = {"in.ans", "out.ans"};
   arguments.insert(arguments.end(), fuzzCase.switches.begin(), fuzzCase.switches.end());
-  RedirectedTerminal terminal;
-  std::optional<CommandLine> commandLine;
-  {
-    ConsoleServices console(terminal);
-    console.consoleStart();
-    commandLine = parseCommandLine(arguments, console);
-  }
+  const ParsedInProcess parsed = parseInProcess(arguments);
+  const std::optional<CommandLine>& commandLine = parsed.commandLine;
   if (fuzzCase.switches.empty()) {
-    require(!commandLine && terminal.written == goldenUsageText(), "two paths get the usage text");
+    require(!commandLine && parsed.console == goldenUsageText(), "two paths get the usage text");
     return std::nullopt;
   }
   std::string unknown;
@@ -109,11 +104,11 @@ std::optional<ConversionOptions> readCommandLine(const FuzzCase& fuzzCase) {
   if (!expected) {
     // The console may wrap a long line; the text itself must be exact.
     require(!commandLine &&
-                withoutLineEnds(terminal.written) == withoutLineEnds(texts::unknownSwitch(unknown)),
+                withoutLineEnds(parsed.console) == withoutLineEnds(texts::unknownSwitch(unknown)),
             "an unknown switch is named and stops the reading");
     return std::nullopt;
   }
-  require(commandLine && commandLine->options == *expected && terminal.written.empty(),
+  require(commandLine && commandLine->options == *expected && parsed.console.empty(),
           "known switches fill the options silently");
   require(commandLine->inputPath == "in.ans" && commandLine->outputPath == "out.ans",
           "the paths are taken unchanged");

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/run_sequence.h"
 #include "console/terminal.h"
 #include "convert/file_system.h"
@@ -15,5 +17,14 @@ namespace quorle::testing {
 /// terminal afterwards.
 RunOutcome runInProcess(const std::vector<std::string>& arguments, Terminal& terminal,
                         FileSystem& files);
+
+/// The command line read as the run reads it, on a console whose standard
+/// input and output are redirected: the command line, or nothing when the
+/// reading ended the run, and what the console wrote.
+struct ParsedInProcess {
+  std::optional<CommandLine> commandLine;
+  std::string console;
+};
+ParsedInProcess parseInProcess(const std::vector<std::string>& arguments);
 
 }  // namespace quorle::testing
