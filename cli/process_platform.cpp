@@ -18,7 +18,10 @@ void reopenClosedStandardDescriptors() {
   }
 }
 
-void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+void ignoreWriteFailureSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void writeStandardError(std::string_view bytes) { writeAll(STDERR_FILENO, bytes); }
 
