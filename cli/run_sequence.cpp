@@ -9,6 +9,7 @@
 #include "convert/conversion_pass.h"
 #include "convert/input_probes.h"
 #include "text/ascii_case.h"
+#include "text/byte_names.h"
 
 namespace quorle {
 namespace {
@@ -136,7 +137,9 @@ class Run {
   Step confirmOverwrite() {
     if (!files_.exists(commandLine_.outputPath)) return std::nullopt;
     console_.writeLine("File all ready exists. Overwrite? (y/n): ");
-    if (toLowerAscii(console_.readKey()) == 'n') return refuseWithEmptyLine("Aborting...");
+    // The interrupt key is how a user gets out, never consent.
+    const char key = toLowerAscii(console_.readKey());
+    if (key == 'n' || key == kInterrupt) return refuseWithEmptyLine("Aborting...");
     return std::nullopt;
   }
 

@@ -55,8 +55,8 @@ TEST(RunSequenceOnTerminal, OverwriteQuestionTakesOneKeyWithoutEcho) {
     EXPECT_EQ(result.exitStatus, 0);
     const std::string question =
         kStart + "\x1b[1B" + "File all ready exists. Overwrite? (y/n): \r\n";
-    if (key[0] == 'n') {
-      EXPECT_EQ(result.output, question + "Aborting...\r\n\x1b[1B");
+    if (key[0] != 'y') {  // n, and the interrupt key, which aborts like n
+      EXPECT_EQ(result.output, question + "Aborting...\r\n\x1b[1B") << key;
       EXPECT_EQ(dir.read("out.ans"), "old");
     } else {
       EXPECT_EQ(result.output, question + "Progress: ...\x1b[4D 50%\x1b[4D100%\r\n\x1b[1B") << key;
