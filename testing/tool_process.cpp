@@ -148,6 +148,7 @@ ProcessResult runCommand(const std::vector<std::string>& command, const ProcessR
   ChildPipes pipes;
   if ((request.standardInput || request.prompt) && !request.closeStandardInput) {
     pipes.input = detail::makePipe();
+    if (request.nonBlockingStandardInput) detail::setNonBlocking(pipes.input.readEnd);
   }
   if (!request.closeStandardOutput && !request.discardStandardOutput) {
     pipes.output = detail::makePipe();

@@ -24,6 +24,9 @@ struct ProcessRequest {
   /// parent may leave it), read by a slow reader: nothing for 200 ms, then
   /// at most 4 KiB at a time with a pause of 1 ms in between.
   bool slowNonBlockingStandardOutput = false;
+  /// Standard input (a pipe) is non-blocking on the tool's side, as a parent
+  /// may leave it: a read before the bytes are there fails with EAGAIN.
+  bool nonBlockingStandardInput = false;
   /// The tool is killed after this many seconds (termSignal is then SIGKILL).
   int timeoutSeconds = 120;
   /// Answering a question: standard input (a pipe, after any standardInput

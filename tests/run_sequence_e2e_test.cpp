@@ -193,6 +193,21 @@ INSTANTIATE_TEST_SUITE_P(Answers, OverwriteQuestion,
                                            OverwriteCase{"DevNull", std::nullopt, true}),
                          [](const auto& info) { return info.param.name; });
 
+TEST(RunSequence, NonBlockingStandardInputIsWaitedOnAtTheQuestion) {
+  // "No byte yet" is no answer: the n typed once the question shows is.
+  TempDir dir;
+  dir.write("in.ans", "ab");
+  dir.write("out.ans", "old");
+  const ProcessResult result = runTool({.arguments = {"in.ans", "out.ans", "-25"},
+                                        .workingDirectory = dir.path(),
+                                        .nonBlockingStandardInput = true,
+                                        .prompt = "Overwrite? (y/n): \n",
+                                        .answer = "n"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput, "\nFile all ready exists. Overwrite? (y/n): \nAborting...\n\n");
+  EXPECT_EQ(dir.read("out.ans"), "old");
+}
+
 TEST(RunSequence, InputThatCannotBeOpenedIsReported) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
