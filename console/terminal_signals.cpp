@@ -75,6 +75,16 @@ void setDisposition(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
+// Everything but SIGTTOU. The kernel lets a process outside the terminal's
+// foreground job change the terminal's settings when SIGTTOU is blocked;
+// let through, SIGTTOU stops such a process (a job started or continued in
+// the background) before it makes the shell's terminal raw.
+sigset_t signalsHeldOutsideHandlers() {
+  sigset_t set = handledSignals();
+  sigdelset(&set, SIGTTOU);
+  return set;
+}
+
 void changeMask(int how, int signal) {
   sigset_t set;
   sigemptyset(&set);
@@ -115,6 +125,10 @@ void restoreAndStop(int signal) {
   setDisposition(signal, restoreAndStop);
   termios found{};
   if (tcgetattr(rawModeSettings.descriptor, &found) == 0) rawModeSettings.saved = found;
+  // Continued in the background, the process stops again here (SIGTTOU)
+  // instead of making the shell's terminal raw, until it is in the
+  // foreground.
+  changeMask(SIG_UNBLOCK, SIGTTOU);
   applySettings(rawSettings(rawModeSettings.saved));
   errno = savedErrno;
 }
@@ -134,7 +148,7 @@ void installHandler(std::size_t row) {
 std::span<const TerminalSignal> terminalSignals() { return kSignalTable; }
 
 HeldTerminalSignals::HeldTerminalSignals() {
-  const sigset_t held = handledSignals();
+  const sigset_t held = signalsHeldOutsideHandlers();
   sigprocmask(SIG_BLOCK, &held, &previous_);
 }
 

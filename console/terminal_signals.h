@@ -25,9 +25,11 @@ struct TerminalSignal {
 /// Every signal the handlers take care of, one row each.
 std::span<const TerminalSignal> terminalSignals();
 
-/// Holds back (blocks) every signal of terminalSignals() while it lives, so
-/// that the terminal's settings and the handlers change together; what
-/// arrived meanwhile is delivered when it goes.
+/// Holds back (blocks) every signal of terminalSignals() but SIGTTOU while
+/// it lives, so that the terminal's settings and the handlers change
+/// together; what arrived meanwhile is delivered when it goes. SIGTTOU stays
+/// free so that a process in the background stops rather than change the
+/// terminal's settings.
 class HeldTerminalSignals {
  public:
   HeldTerminalSignals();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,8 +37,10 @@ TEST(HeldTerminalSignalsTest, BlocksEveryTableSignalAndPutsTheMaskBack) {
   sigprocmask(SIG_SETMASK, &onlyUsr1, &previous);
   {
     const HeldTerminalSignals held;
+    // SIGTTOU stays free: it stops a background job that touches the
+    // terminal's settings.
     for (const TerminalSignal& row : terminalSignals()) {
-      EXPECT_TRUE(isBlocked(row.signal)) << strsignal(row.signal);
+      EXPECT_EQ(isBlocked(row.signal), row.signal != SIGTTOU) << strsignal(row.signal);
     }
   }
   for (const TerminalSignal& row : terminalSignals()) {
@@ -162,6 +166,53 @@ TEST(TerminalSignalsTest, EveryStopRestoresAndEveryContinueMakesRawAgain) {
   EXPECT_TRUE(sameSettings(terminal.settings(), changed))
       << "the change made while stopped is lost";
   endChild(child, status);
+}
+
+/// The status of the child once it stops or ends.
+int waitForStopOrEnd(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, WUNTRACED) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+TEST(TerminalSignalsTest, ContinuedInTheBackgroundStopsInsteadOfGoingRaw) {
+  // A session on the pseudo-terminal: its leader plays the shell, the job
+  // is stopped, continued in the background (bg), then brought back (fg).
+  PseudoTerminal terminal;
+  const termios saved = terminal.settings();
+  const pid_t shell = fork();
+  if (shell == 0) {
+    alarm(20);  // a hang guard
+    setsid();
+    ioctl(terminal.slave, TIOCSCTTY, 0);
+    const pid_t job = runInChild([&] {
+      alarm(20);                                                     // a hang guard
+      while (tcgetpgrp(terminal.slave) != getpgrp()) sched_yield();  // until fg
+      installOnRawTerminal(terminal.slave, saved);
+      raise(SIGTSTP);
+      termios now{};
+      tcgetattr(terminal.slave, &now);
+      return sameSettings(now, rawSettings(saved)) ? 0 : 1;
+    });
+    setpgid(job, job);
+    tcsetpgrp(terminal.slave, job);
+    std::signal(SIGTTOU, SIG_IGN);  // the shell takes the terminal back
+    if (!WIFSTOPPED(waitForStopOrEnd(job))) _exit(2);
+    tcsetpgrp(terminal.slave, getpgrp());
+    kill(job, SIGCONT);  // bg
+    if (!WIFSTOPPED(waitForStopOrEnd(job))) _exit(3);
+    if (!sameSettings(terminal.settings(), saved)) _exit(4);
+    tcsetpgrp(terminal.slave, job);
+    kill(job, SIGCONT);  // fg
+    const int status = waitForStopOrEnd(job);
+    if (WIFSTOPPED(status)) kill(job, SIGKILL);
+    _exit(WIFEXITED(status) ? 10 + WEXITSTATUS(status) : 5);
+  }
+  const int status = waitForChild(shell);
+  // 3 or 4: the job went on in the background, raw; 11: not raw after fg.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << "status " << status;
+  endChild(shell, status);
 }
 
 TEST(TerminalSignalsTest, StopArrivingWhileAnEndingSignalIsHandledIsNotActedOn) {
