@@ -97,10 +97,10 @@ TEST(RunSequenceOnTerminal, LatePositionReplyIsNoAnswer) {
 }
 
 TEST(RunSequenceOnTerminal, FileSizeLimitIsAWriteFailure) {
-  // The output may not grow past 100 blocks; the input is ten times that.
+  // The output may not grow past 100 blocks; the input is ten times that or more.
   TempDir dir;
   std::string art;
-  while (art.size() < 1024 * 1024) art += "a line of the art\r\n";
+  while (art.size() < std::size_t{1024} * 1024) art += "a line of the art\r\n";
   dir.write("in.ans", art);
   std::vector<std::string> command = {"sh", "-c", R"(ulimit -f 100 && exec "$0" "$@")"};
   for (const std::string& word : toolCommand()) command.push_back(word);
