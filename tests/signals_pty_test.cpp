@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,20 @@ bool waitUntil(int master, const std::function<bool()>& holds) {
   return true;
 }
 
+/// The terminal's foreground process group (the tool's job). Fails the test
+/// and gives nothing when there is none: kill(-0) or kill(-(-1)) would
+/// signal the test's own group or every process instead.
+std::optional<pid_t> foregroundJob(int master) {
+  const pid_t job = tcgetpgrp(master);
+  if (job > 1) return job;
+  ADD_FAILURE() << "the terminal has no foreground job (" << job << ")";
+  return std::nullopt;
+}
+
+void signalForegroundJob(int master, int signal) {
+  if (const std::optional<pid_t> job = foregroundJob(master)) kill(-*job, signal);
+}
+
 /// A step that signals the terminal's foreground job (the tool) once the
 /// progress line shows, while the conversion is still running.
 PtyStep signalDuringProgress(std::function<void(int master)> act) {
@@ -120,9 +135,9 @@ TEST_F(SignalDuringConversion, EndingSignalRestoresTheTerminalAndStillEndsTheRun
   // A crash signal sent from outside ends the run like a real crash would.
   for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGSEGV}) {
     const std::string name = strsignal(signal);
-    const PtyResult result =
-        convert("out-" + std::to_string(signal) + ".ans",
-                signalDuringProgress([signal](int master) { kill(-tcgetpgrp(master), signal); }));
+    const PtyResult result = convert(
+        "out-" + std::to_string(signal) + ".ans",
+        signalDuringProgress([signal](int master) { signalForegroundJob(master, signal); }));
     EXPECT_EQ(result.stepsDone, 2u) << name;
     EXPECT_EQ(result.termSignal, signal) << name;
     EXPECT_EQ(result.exitStatus, -1) << name;
@@ -134,9 +149,9 @@ TEST_F(SignalDuringConversion, IgnoredHangupStaysIgnored) {
   // As under nohup: the run goes on to its end.
   std::vector<std::string> command = {"sh", "-c", R"(trap '' HUP; exec "$0" "$@")"};
   for (const std::string& word : toolCommand()) command.push_back(word);
-  const PtyResult result =
-      convert("out-nohup.ans",
-              signalDuringProgress([](int master) { kill(-tcgetpgrp(master), SIGHUP); }), command);
+  const PtyResult result = convert(
+      "out-nohup.ans",
+      signalDuringProgress([](int master) { signalForegroundJob(master, SIGHUP); }), command);
   EXPECT_EQ(result.stepsDone, 2u);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.settingsRestored);
@@ -155,7 +170,9 @@ TEST_F(SignalDuringConversion, StopRestoresTheTerminalAndContinueMakesItRawAgain
     const std::string output = "out-stop-" + std::to_string(signal) + ".ans";
     const PtyResult result = convert(
         output, signalDuringProgress([&](int master) {
-          const pid_t job = tcgetpgrp(master);
+          const std::optional<pid_t> foreground = foregroundJob(master);
+          if (!foreground) return;
+          const pid_t job = *foreground;
           for (int cycle = 0; cycle < 2; ++cycle) {
             kill(-job, signal);
             restoredWhileStopped.push_back(waitUntil(master, [&] {
