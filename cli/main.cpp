@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   quorle::reopenClosedStandardDescriptors();
-  quorle::ignoreBrokenPipes();
+  quorle::ignoreWriteFailureSignals();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
 
   quorle::PosixTerminal terminal;

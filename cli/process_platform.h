@@ -9,9 +9,12 @@ namespace quorle {
 /// files opened later never take the place of a standard stream.
 void reopenClosedStandardDescriptors();
 
-/// Ignores SIGPIPE: a console write to a closed pipe then fails quietly
-/// instead of killing the process in the middle of a conversion.
-void ignoreBrokenPipes();
+/// Ignores SIGPIPE and SIGXFSZ, the signals a failing write raises: a
+/// console write to a closed pipe then fails quietly, and an output write
+/// beyond the file-size limit (RLIMIT_FSIZE) fails with EFBIG and is
+/// reported, instead of killing the process in the middle of a conversion
+/// with the terminal still raw.
+void ignoreWriteFailureSignals();
 
 /// True when standard error is a terminal.
 bool standardErrorIsTerminal();

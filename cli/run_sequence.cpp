@@ -9,6 +9,7 @@
 #include "convert/conversion_pass.h"
 #include "convert/input_probes.h"
 #include "text/ascii_case.h"
+#include "text/byte_names.h"
 
 namespace quorle {
 namespace {
@@ -142,7 +143,9 @@ class Run {
 
   Step confirmOverwrite() {
     console_.writeLine("File all ready exists. Overwrite? (y/n): ");
-    if (toLowerAscii(console_.readKey()) == 'n') return refuseWithEmptyLine("Aborting...");
+    // The interrupt key is how a user gets out, never consent.
+    const char key = toLowerAscii(console_.readKey());
+    if (key == 'n' || key == kInterrupt) return refuseWithEmptyLine("Aborting...");
     overwriteAgreed_ = true;
     return std::nullopt;
   }

@@ -61,14 +61,17 @@ void ConsoleServices::startOnTerminal() {
 // terminal to answer, when standard input is not one) the output starts at
 // the top-left corner.
 void ConsoleServices::findCursorPosition() {
-  std::optional<CursorPosition> found;
+  PositionReplyRead reply;
   if (terminal_.inputIsTerminal()) {
     buffer_ += kQueryCursorPosition;
     flush();
-    found = readPositionReply(terminal_);
+    reply = readPositionReply(terminal_);
   }
-  if (found) {
-    cursor_.placeAt(*found);
+  // A slow terminal's reply may still be arriving: it must not be taken
+  // for the answer to a question.
+  if (reply.unfinished) keys_.dropRestOfReply(*reply.unfinished);
+  if (reply.position) {
+    cursor_.placeAt(*reply.position);
   } else {
     cursor_.placeAt({1, 1});
     buffer_ += kCursorHome;

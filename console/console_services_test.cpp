@@ -48,6 +48,9 @@ TEST(ConsoleStartTest, PositionQueryReply) {
       {"three numbers", {"\x1b[7;5;2R"}, false, false, {}},
       {"not digits", {"\x1b[7;?5R"}, false, false, {}},
       {"huge number", {"\x1b[99999999999999;5R"}, false, false, {}},
+      {"special key typed ahead", {"\x1b[2~\x1b[7;12R"}, false, true, {12, 7}},
+      {"reply at the byte limit", {"\x1b[" + std::string(12, '0') + "7;12R"}, false, true, {12, 7}},
+      {"reply one byte too long", {"\x1b[" + std::string(13, '0') + "7;12R"}, false, false, {}},
   };
   for (const ReplyCase& test : cases) {
     SCOPED_TRACE(test.name);
@@ -250,6 +253,34 @@ TEST(ReadKeyTest, KeysOnARawTerminal) {
   }
 }
 
+TEST(ReadKeyTest, LatePositionReportIsNoKey) {
+  // No reply within the start-up wait; the reply, or its rest, then comes
+  // while the question waits for a key.
+  // clang-format off
+  const KeyCase cases[] = {
+      {"whole reply", {"", "\x1b[12;1R", "n"}, {'n'}},
+      {"whole reply and a key at once", {"", "\x1b[12;1Rn"}, {'n'}},
+      {"rest of a reply cut short", {"\x1b[7", "", ";3R", "n"}, {'n'}},
+      {"rest arriving apart", {"\x1b[7;", "", "3", "", "R", "N"}, {'N'}},
+      {"rest after the Escape alone", {"\x1b", "", "[7;3R", "n"}, {'n'}},
+      {"key instead of the rest", {"\x1b[7", "", "y"}, {'y'}},
+      {"cursor key instead of the rest", {"\x1b[7", "", "\x1b[A"}, {0, 72}},
+      {"cursor key after the reply", {"", "\x1b[12;1R\x1b[A"}, {0, 72}},
+  };
+  // clang-format on
+  for (const KeyCase& test : cases) {
+    ScriptedTerminal terminal;
+    expectKeys(test, terminal);
+  }
+}
+
+TEST(ReadKeyTest, NonBlockingInputIsWaitedOn) {
+  // A read before the key is there fails at once (EAGAIN): that is no key.
+  ScriptedTerminal terminal;
+  terminal.nonBlockingInput = true;
+  expectKeys({"key after a silence", {"", "", "n"}, {'n'}}, terminal);
+}
+
 TEST(ReadKeyTest, EndOfInput) {
   const KeyCase cases[] = {
       {"nothing at all", {}, {0, 0}},
@@ -273,6 +304,7 @@ TEST(ReadKeyTest, LineModeWhenOnlyOutputIsRedirected) {
       {"DEL is backspace", {"\x7f\n"}, {8}},
       {"long line is read to its end", {std::string(256, 'x'), std::string(300, 'y') + "\n"}, {'x'}},
       {"each line gives one key", {"yes\n", "no\n"}, {'y', 'n'}},
+      {"line of exactly one read piece", {std::string(255, 'x') + "\n", "no\n"}, {'x', 'n'}},
       {"end of input", {}, {0}},
   };
   // clang-format on

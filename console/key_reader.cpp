@@ -2,6 +2,7 @@
 
 #include "console/control_sequences.h"
 #include "console/key_codes.h"
+#include "console/position_reply.h"
 #include "text/byte_names.h"
 
 namespace quorle {
@@ -31,11 +32,33 @@ char KeyReader::readKey() {
 }
 
 char KeyReader::readRawKey() {
-  waitForKey();
-  const std::optional<char> byte = readByte();
-  if (!byte) return 0;
-  if (*byte == kEsc) return readEscapeSequence();
-  return translated(*byte);
+  for (;;) {
+    waitForKey();
+    const std::optional<char> byte = readByte();
+    if (!byte) return 0;
+    if (restOfReply_ && continuesReply(*byte)) continue;
+    if (*byte != kEsc) return translated(*byte);
+    const std::optional<std::string> sequence = readEscapeSequence();
+    if (!sequence) return kEsc;
+    if (isPositionReport(*sequence)) continue;  // a late answer to the query
+    pendingCode_ = static_cast<char>(specialKeyCode(*sequence));
+    return 0;
+  }
+}
+
+// True when `byte` belongs to the rest of the unfinished reply: a '['
+// right after its Escape, then digits, ';' and the final 'R'. Any other
+// byte (or one too many) ends the waiting for the rest and is a key.
+bool KeyReader::continuesReply(char byte) {
+  std::string& reply = *restOfReply_;
+  const bool fits =
+      reply.empty() ? byte == '[' : byte == 'R' || isReplyParameters(reply.substr(1) + byte);
+  if (!fits || byte == 'R') {
+    restOfReply_.reset();
+    return fits;
+  }
+  reply += byte;
+  return true;
 }
 
 // The first byte of the typed line is the key. The rest of the line is read
@@ -52,13 +75,13 @@ char KeyReader::readLineKey() {
   return translated(first);
 }
 
-char KeyReader::readEscapeSequence() {
+// The bytes after an Escape; nullopt for a lone Escape.
+std::optional<std::string> KeyReader::readEscapeSequence() {
   const std::optional<char> introducer = readFollowingByte();
-  if (!introducer) return kEsc;
+  if (!introducer) return std::nullopt;
   std::string sequence(1, *introducer);
   if (*introducer == '[' || *introducer == 'O') readSequenceBody(*introducer, sequence);
-  pendingCode_ = static_cast<char>(specialKeyCode(sequence));
-  return 0;
+  return sequence;
 }
 
 // ESC O is followed by one byte; ESC [ by parameters and a final byte, or on

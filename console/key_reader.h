@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/terminal.h"
 
@@ -16,17 +17,24 @@ class KeyReader {
   /// (standard output is redirected), so a whole line arrives at once.
   void setLineMode(bool lineMode) { lineMode_ = lineMode; }
 
+  /// The start of a cursor position report whose rest has not arrived yet
+  /// (its bytes after the Escape): the rest is read and dropped when it
+  /// comes, before the next key.
+  void dropRestOfReply(std::string begun) { restOfReply_ = std::move(begun); }
+
   /// The waiting code of a special key, otherwise the next key: an ordinary
   /// byte unchanged except DEL, which becomes backspace (8); a lone Escape
   /// (27); 0 for a special key, whose code is kept for the next call
-  /// (see key_codes.h); 0 at the end of input or on a read failure.
+  /// (see key_codes.h); 0 at the end of input or on a read failure. A
+  /// cursor position report is no key: it is read and dropped.
   char readKey();
 
  private:
   char readRawKey();
   char readLineKey();
-  char readEscapeSequence();
+  std::optional<std::string> readEscapeSequence();
   void readSequenceBody(char introducer, std::string& sequence);
+  bool continuesReply(char byte);
   void waitForKey();
   std::optional<char> readByte();
   std::optional<char> readFollowingByte();
@@ -34,6 +42,7 @@ class KeyReader {
   Terminal& terminal_;
   bool lineMode_ = false;
   std::optional<char> pendingCode_;
+  std::optional<std::string> restOfReply_;
 };
 
 /// How long the reader waits for each further byte of an escape sequence.

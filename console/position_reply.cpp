@@ -1,5 +1,6 @@
 #include "console/position_reply.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "console/control_sequences.h"
@@ -7,9 +8,6 @@
 
 namespace quorle {
 namespace {
-
-// Long enough for any honest reply; a longer one is garbage.
-constexpr std::size_t kMaxParameterBytes = 16;
 
 std::optional<std::uint8_t> coordinate(std::string_view digits) {
   int value = 0;
@@ -40,7 +38,7 @@ PositionReplyParser::Result PositionReplyParser::feed(char byte) {
         state_ = State::kScanning;
         return finishSequence(byte);
       }
-      if (!isParameterOrIntermediate(byte) || parameters_.size() >= kMaxParameterBytes) {
+      if (!isParameterOrIntermediate(byte) || parameters_.size() >= kMaxReplyParameterBytes) {
         state_ = State::kScanning;
       } else {
         parameters_ += byte;
@@ -63,22 +61,52 @@ PositionReplyParser::Result PositionReplyParser::finishSequence(char final) {
   return Result::kFound;
 }
 
-std::optional<CursorPosition> readPositionReply(Terminal& terminal) {
+std::optional<std::string> PositionReplyParser::unfinishedReply() const {
+  switch (state_) {
+    case State::kScanning:
+      return std::nullopt;
+    case State::kAfterEscape:
+      return std::string();
+    case State::kInSequence:
+      if (!isReplyParameters(parameters_)) return std::nullopt;
+      return "[" + parameters_;
+  }
+  return std::nullopt;
+}
+
+PositionReplyRead readPositionReply(Terminal& terminal) {
   PositionReplyParser parser;
   for (int count = 0; count < kMaxBytesBeforeReply; ++count) {
-    if (!terminal.waitForInput(kReplyWaitMilliseconds)) return std::nullopt;
+    if (!terminal.waitForInput(kReplyWaitMilliseconds)) return {{}, parser.unfinishedReply()};
     char byte = 0;
-    if (terminal.readInput(&byte, 1) != 1) return std::nullopt;
+    if (terminal.readInput(&byte, 1) != 1) return {};
     switch (parser.feed(byte)) {
       case PositionReplyParser::Result::kNeedMore:
         break;
       case PositionReplyParser::Result::kFound:
-        return parser.position();
+        return {parser.position(), std::nullopt};
       case PositionReplyParser::Result::kMalformed:
-        return std::nullopt;
+        return {};
     }
   }
-  return std::nullopt;
+  return {};
+}
+
+bool isReplyParameters(std::string_view parameters) {
+  return parameters.size() <= kMaxReplyParameterBytes &&
+         std::all_of(parameters.begin(), parameters.end(),
+                     [](char byte) { return (byte >= '0' && byte <= '9') || byte == ';'; });
+}
+
+bool isPositionReport(std::string_view afterEscape) {
+  if (afterEscape.size() < 2 || afterEscape.front() != '[' || afterEscape.back() != 'R') {
+    return false;
+  }
+  const std::string_view parameters = afterEscape.substr(1, afterEscape.size() - 2);
+  const std::size_t separator = parameters.find(';');
+  return separator != std::string_view::npos && separator > 0 &&
+         separator + 1 < parameters.size() && isReplyParameters(parameters) &&
+         parameters.find(';', separator + 1) == std::string_view::npos;
 }
 
 }  // namespace quorle

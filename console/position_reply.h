@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/screen_cursor.h"
 #include "console/terminal.h"
@@ -20,6 +21,9 @@ class PositionReplyParser {
   Result feed(char byte);
   /// The position named by the reply, once feed returned kFound.
   CursorPosition position() const { return position_; }
+  /// When the bytes fed last may be the start of a reply: those after its
+  /// Escape ("" or "[", then digits and ';'), e.g. "[7;".
+  std::optional<std::string> unfinishedReply() const;
 
  private:
   enum class State { kScanning, kAfterEscape, kInSequence };
@@ -33,12 +37,32 @@ class PositionReplyParser {
 /// The longest run of bytes read while waiting for the reply; a terminal
 /// that sends more without replying is taken as not replying.
 inline constexpr int kMaxBytesBeforeReply = 4096;
+/// The most parameter bytes (between ESC [ and R) a reply may have; long
+/// enough for any honest reply, a longer one is garbage.
+inline constexpr std::size_t kMaxReplyParameterBytes = 16;
 /// How long each wait for the next byte of the reply lasts.
 inline constexpr int kReplyWaitMilliseconds = 1000;
 
+struct PositionReplyRead {
+  /// nullopt when a wait runs out, the input ends or fails, or the reply is
+  /// malformed.
+  std::optional<CursorPosition> position;
+  /// When a wait ran out in the middle of what may be the reply: its bytes
+  /// after the Escape, read so far. The rest of a slow reply comes later.
+  std::optional<std::string> unfinished;
+};
+
 /// Reads standard input byte by byte until the reply to a position query
-/// that was already sent; nullopt when a wait runs out, the input ends or
-/// fails, or the reply is malformed. Reads nothing after the reply.
-std::optional<CursorPosition> readPositionReply(Terminal& terminal);
+/// that was already sent. Reads nothing after the reply.
+PositionReplyRead readPositionReply(Terminal& terminal);
+
+/// Whether `parameters` may stand between ESC [ and R of a reply: digits and
+/// ';' only, at most kMaxReplyParameterBytes of them.
+bool isReplyParameters(std::string_view parameters);
+
+/// Whether the bytes after an Escape form a whole cursor position report,
+/// "[" digits ";" digits "R". F3 with a modifier key sends the same form on
+/// some terminals ("[1;2R") and is taken for a report too.
+bool isPositionReport(std::string_view afterEscape);
 
 }  // namespace quorle

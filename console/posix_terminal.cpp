@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "console/raw_settings.h"
 #include "console/terminal_signals.h"
 #include "io/write_all.h"
 
@@ -16,22 +17,6 @@ namespace {
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
 
-// No echo, no line editing, no keyboard signals (the interrupt key arrives
-// as byte 3), no extended input processing, no input translation (CR stays
-// CR), no output post-processing (LF alone does not return the carriage),
-// 8-bit characters; a read returns as soon as one byte is there.
-termios rawSettings(termios settings) {
-  settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                             ICRNL | IXON | IUCLC);
-  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  settings.c_cflag |= CS8;
-  settings.c_cc[VMIN] = 1;
-  settings.c_cc[VTIME] = 0;
-  return settings;
-}
-
 int remainingMilliseconds(std::chrono::steady_clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());
@@ -40,14 +25,7 @@ int remainingMilliseconds(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-// The settings found on the terminal of standard output, and whether they
-// are still to be put back.
-struct PosixTerminal::SavedSettings {
-  termios settings{};
-  bool changed = false;
-};
-
-PosixTerminal::PosixTerminal() : saved_(std::make_unique<SavedSettings>()) {}
+PosixTerminal::PosixTerminal() = default;
 
 // The owner of the changed settings puts them back on every path.
 PosixTerminal::~PosixTerminal() { restoreMode(); }
@@ -65,25 +43,28 @@ std::optional<WindowSize> PosixTerminal::windowSize() {
 // While the raw settings are in effect, a signal that ends or stops the
 // process puts the saved ones back first.
 bool PosixTerminal::enterRawMode() {
-  if (saved_->changed) return true;
-  if (tcgetattr(kOutput, &saved_->settings) != 0) return false;
-  const termios raw = rawSettings(saved_->settings);
+  if (rawInEffect_) return true;
+  termios saved{};
+  if (tcgetattr(kOutput, &saved) != 0) return false;
+  const termios raw = rawSettings(saved);
   const HeldTerminalSignals held;
-  saved_->changed = tcsetattr(kOutput, TCSANOW, &raw) == 0;
-  if (saved_->changed) installTerminalRestoringHandlers(kOutput, saved_->settings, raw);
-  return saved_->changed;
+  rawInEffect_ = tcsetattr(kOutput, TCSANOW, &raw) == 0;
+  if (rawInEffect_) installTerminalRestoringHandlers(kOutput, saved);
+  return rawInEffect_;
 }
 
+// The settings put back are the ones saved at the start, or those found
+// when the run was last continued after a stop.
 void PosixTerminal::restoreMode() {
-  if (!saved_->changed) return;
-  saved_->changed = false;
+  if (!rawInEffect_) return;
+  rawInEffect_ = false;
   // Wait until the output has gone out under the raw settings it was made
   // for; a signal may still end the run meanwhile.
   while (tcdrain(kOutput) != 0 && errno == EINTR) {
   }
   const HeldTerminalSignals held;
-  tcsetattr(kOutput, TCSANOW, &saved_->settings);
-  removeTerminalRestoringHandlers();
+  const termios saved = removeTerminalRestoringHandlers();
+  tcsetattr(kOutput, TCSANOW, &saved);
 }
 
 bool PosixTerminal::waitForInput(int milliseconds) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include "console/terminal.h"
 
 namespace quorle {
@@ -26,8 +24,9 @@ class PosixTerminal final : public Terminal {
   void writeOutputRepeated(std::string_view block, std::uint64_t times) override;
 
  private:
-  struct SavedSettings;  // keeps <termios.h> out of this header
-  std::unique_ptr<SavedSettings> saved_;
+  // The raw settings are in effect and the saved ones are still to be put
+  // back (the signal handlers keep them).
+  bool rawInEffect_ = false;
 };
 
 }  // namespace quorle

@@ -3,16 +3,33 @@
 #include <termios.h>
 
 #include <csignal>
+#include <span>
 
 /// The signals that end or stop the process from outside while the terminal
 /// is in raw mode. The keyboard sends none in raw mode, but `kill`,
-/// `timeout` or a closed session do; without a handler the process would
-/// end with the terminal still raw (no echo, no line editing).
+/// `timeout`, a closed session or a crash do; without a handler the process
+/// would end with the terminal still raw (no echo, no line editing).
 namespace quorle {
 
-/// Holds back (blocks) SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGTSTP while it
-/// lives, so that the terminal's settings and the handlers change together;
-/// what arrived meanwhile is delivered when it goes.
+/// What a signal's default action does to the process.
+enum class SignalKind {
+  kEnds,   // ends it (with or without a core dump; crashes included)
+  kStops,  // stops it until SIGCONT
+};
+
+struct TerminalSignal {
+  int signal;
+  SignalKind kind;
+};
+
+/// Every signal the handlers take care of, one row each.
+std::span<const TerminalSignal> terminalSignals();
+
+/// Holds back (blocks) every signal of terminalSignals() but SIGTTOU while
+/// it lives, so that the terminal's settings and the handlers change
+/// together; what arrived meanwhile is delivered when it goes. SIGTTOU stays
+/// free so that a process in the background stops rather than change the
+/// terminal's settings.
 class HeldTerminalSignals {
  public:
   HeldTerminalSignals();
@@ -24,16 +41,20 @@ class HeldTerminalSignals {
   sigset_t previous_{};
 };
 
-/// From now until removeTerminalRestoringHandlers: SIGTERM, SIGHUP, SIGINT
-/// and SIGQUIT put `saved` back on the terminal at `descriptor` and then end
-/// the process by the same signal (its default action); SIGTSTP puts `saved`
-/// back before the process stops and `raw` again when SIGCONT continues it.
-/// A signal that is ignored now stays ignored. Called with the signals held
-/// and `raw` in effect.
-void installTerminalRestoringHandlers(int descriptor, const termios& saved, const termios& raw);
+/// From now until removeTerminalRestoringHandlers: a signal that ends the
+/// process puts `saved` back on the terminal at `descriptor` and then ends
+/// the process by the same signal (its default action); a signal that stops
+/// it puts `saved` back before the process stops and, when SIGCONT continues
+/// it, reads the terminal's settings again (a `stty` made meanwhile is kept
+/// as the new saved settings) and switches them to raw mode. A signal that
+/// is ignored now stays ignored. Called with the signals held and the raw
+/// form of `saved` in effect.
+void installTerminalRestoringHandlers(int descriptor, const termios& saved);
 
-/// Puts back the dispositions that the handlers replaced. Called with the
-/// signals held, once the saved settings are back.
-void removeTerminalRestoringHandlers();
+/// Puts back the dispositions that the handlers replaced and returns the
+/// settings to put back on the terminal: those given to
+/// installTerminalRestoringHandlers, or the ones found after a stop.
+/// Called with the signals held.
+termios removeTerminalRestoringHandlers();
 
 }  // namespace quorle

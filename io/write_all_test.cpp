@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -70,6 +72,42 @@ TEST(WriteAll, WaitsOnAFullNonBlockingPipeUntilEveryByteIsTaken) {
   const bool written = writeAll(pipe.writer.get(), sent);
   { FileDescriptor closed(std::move(pipe.writer)); }  // the reader sees the end
   reader.join();
+
+  EXPECT_TRUE(written);
+  ASSERT_EQ(received.size(), sent.size());
+  EXPECT_TRUE(received == sent) << "the bytes arrived out of order";
+}
+
+void countSignal(int /*signal*/) {}
+
+TEST(WriteAll, RetriesAWriteInterruptedByASignal) {
+  // A handler installed without SA_RESTART makes a blocked write fail with
+  // EINTR; the writer thread gets a signal every millisecond while it waits
+  // on a full pipe that a slow reader empties.
+  struct sigaction interrupting {};
+  interrupting.sa_handler = countSignal;
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &interrupting, &previous), 0);
+  PipeEnds pipe = makePipe();
+  std::string received;
+  std::thread reader([&received, end = std::move(pipe.reader)]() mutable {
+    received = readSlowly(std::move(end));
+  });
+  std::atomic<bool> writing = true;
+  std::thread interrupter([&writing, writer = ::pthread_self()] {
+    while (writing) {
+      ::pthread_kill(writer, SIGUSR1);
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+  });
+  const std::string sent = numberedBytes(std::size_t{512} * 1024);
+
+  const bool written = writeAll(pipe.writer.get(), sent);
+  writing = false;
+  interrupter.join();
+  { FileDescriptor closed(std::move(pipe.writer)); }
+  reader.join();
+  ::sigaction(SIGUSR1, &previous, nullptr);
 
   EXPECT_TRUE(written);
   ASSERT_EQ(received.size(), sent.size());

@@ -35,6 +35,15 @@ inline constexpr std::string_view kSameFile =
 inline constexpr std::string_view kOverwriteQuestion = "File all ready exists. Overwrite? (y/n): ";
 inline constexpr std::string_view kAborting = "Aborting...";
 
+/// The overwrite question as a redirected console shows it: the run's empty
+/// line, then the question on a line of its own.
+inline std::string questionAfterEmptyLine() {
+  std::string text = "\n";
+  text += kOverwriteQuestion;
+  text += '\n';
+  return text;
+}
+
 /// The line that refuses an unknown switch, which it shows as given.
 inline std::string unknownSwitch(std::string_view argument) {
   return "Unknown switch command [" + std::string(argument) + "]. Aborting...";

@@ -21,6 +21,9 @@ class ScriptedTerminal final : public Terminal {
   /// What standard input does once the script is used up: reach its end
   /// (true) or stay silent, so that every wait runs out (false).
   bool inputEnds = false;
+  /// Standard input is non-blocking: a read during a silence fails at once
+  /// (as with EAGAIN) instead of waiting for the next bytes.
+  bool nonBlockingInput = false;
   /// Keep the bytes written (false: only count them).
   bool keepOutput = true;
 
@@ -76,6 +79,7 @@ class ScriptedTerminal final : public Terminal {
 
   std::int64_t readInput(char* buffer, std::size_t size) override {
     events.emplace_back("read");
+    if (nonBlockingInput && !script_.empty() && script_.front().isPause) return -1;
     // A blocking read sits out any silence.
     while (!script_.empty() && script_.front().isPause) script_.pop_front();
     if (script_.empty()) {

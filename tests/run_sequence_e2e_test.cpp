@@ -3,6 +3,8 @@
 // output file and an input that is never changed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -74,7 +76,9 @@ TEST(RunSequence, StopsAfterTheLineLimitWithoutUpdatingForTheLastLineEnd) {
     position += 2;
     if (line < 25) positions.push_back(position);
   }
-  EXPECT_EQ(result.standardOutput, "\n" + progressLines(std::ssize(input), positions));
+  std::string console = "\n";  // the run's empty line
+  console += progressLines(std::ssize(input), positions);
+  EXPECT_EQ(result.standardOutput, console);
 }
 
 struct OverwriteCase {
@@ -96,7 +100,7 @@ TEST_P(OverwriteQuestion, OnlyNRefuses) {
       runTool({.arguments = {"in.ans", "out.ans", "-25"},
                .input = c.answer ? StandardStream::pipe(*c.answer) : StandardStream::null(),
                .workingDirectory = dir.path()});
-  const std::string question = "\n" + std::string(texts::kOverwriteQuestion) + "\n";
+  const std::string question = texts::questionAfterEmptyLine();
   EXPECT_EQ(result.exitStatus, 0);
   if (c.overwrites) {
     EXPECT_EQ(result.standardOutput, question + progressLines(2, {1, 2}));
@@ -113,11 +117,36 @@ INSTANTIATE_TEST_SUITE_P(Answers, OverwriteQuestion,
                                            OverwriteCase{"Yes", "y", true},
                                            OverwriteCase{"Enter", "\r", true},
                                            OverwriteCase{"Escape", "\x1b", true},
-                                           OverwriteCase{"Interrupt", "\x03", true},
+                                           OverwriteCase{"Interrupt", "\x03", false},
+                                           OverwriteCase{"InterruptLine", "\x03\n", false},
                                            OverwriteCase{"CursorKey", "\x1b[A", true},
                                            OverwriteCase{"EndOfInput", "", true},
                                            OverwriteCase{"DevNull", std::nullopt, true}),
                          [](const auto& info) { return info.param.name; });
+
+TEST(RunSequence, NonBlockingStandardInputIsWaitedOnAtTheQuestion) {
+  // "No byte yet" is no answer: the n typed once the question shows is.
+  TempDir dir;
+  dir.write("in.ans", "ab");
+  dir.write("out.ans", "old");
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  const FileDescriptor readEnd(ends[0]);
+  FileDescriptor writeEnd(ends[1]);
+  ASSERT_EQ(fcntl(readEnd.get(), F_SETFL, fcntl(readEnd.get(), F_GETFL) | O_NONBLOCK), 0);
+  const ProcessResult result =
+      runTool({.arguments = {"in.ans", "out.ans", "-25"},
+               .input = StandardStream::given(readEnd),
+               .workingDirectory = dir.path(),
+               .question = Question{.prompt = "Overwrite? (y/n): \n", .atPrompt = [&] {
+                                      ASSERT_EQ(write(writeEnd.get(), "n", 1), 1);
+                                      writeEnd.close();
+                                    }}});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput,
+            texts::questionAfterEmptyLine() + std::string(texts::kAborting) + "\n\n");
+  EXPECT_EQ(dir.read("out.ans"), "old");
+}
 
 TEST(RunSequence, InputThatCannotBeOpenedIsReported) {
   TempDir dir;
@@ -179,7 +208,7 @@ TEST(RunSequence, OutputThatCannotBeCreatedIsReported) {
                     .input = StandardStream::pipe("y"),
                     .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 217);
-  EXPECT_EQ(result.standardOutput, "\n" + std::string(texts::kOverwriteQuestion) + "\n");
+  EXPECT_EQ(result.standardOutput, texts::questionAfterEmptyLine());
   expectReport(result.standardError, "EFOpenError: Unable to open file \"folder\"");
   EXPECT_EQ(dir.read("in.ans"), "a\r\n");
 }
@@ -191,8 +220,7 @@ TEST(RunSequence, FullDiskIsReportedNotHidden) {
                                         .input = StandardStream::pipe("y"),
                                         .workingDirectory = dir.path()});
   EXPECT_EQ(result.exitStatus, 217);
-  EXPECT_EQ(result.standardOutput.rfind("\n" + std::string(texts::kOverwriteQuestion) + "\n", 0),
-            0u);
+  EXPECT_EQ(result.standardOutput.rfind(texts::questionAfterEmptyLine(), 0), 0u);
   expectReport(result.standardError, "EWriteError: Unable to write file \"/dev/full\"");
 }
 

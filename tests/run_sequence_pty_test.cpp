@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "testing/report_check.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
@@ -55,8 +57,8 @@ TEST(RunSequenceOnTerminal, OverwriteQuestionTakesOneKeyWithoutEcho) {
     EXPECT_EQ(result.exitStatus, 0);
     const std::string question =
         kStart + "\x1b[1B" + "File all ready exists. Overwrite? (y/n): \r\n";
-    if (key[0] == 'n') {
-      EXPECT_EQ(result.output, question + "Aborting...\r\n\x1b[1B");
+    if (key[0] != 'y') {  // n, and the interrupt key, which aborts like n
+      EXPECT_EQ(result.output, question + "Aborting...\r\n\x1b[1B") << key;
       EXPECT_EQ(dir.read("out.ans"), "old");
     } else {
       EXPECT_EQ(result.output, question + "Progress: ...\x1b[4D 50%\x1b[4D100%\r\n\x1b[1B") << key;
@@ -64,6 +66,52 @@ TEST(RunSequenceOnTerminal, OverwriteQuestionTakesOneKeyWithoutEcho) {
     }
     EXPECT_TRUE(result.settingsRestored);
   }
+}
+
+TEST(RunSequenceOnTerminal, LatePositionReplyIsNoAnswer) {
+  // A slow link: the reply to the position query comes after the start-up
+  // wait, whole or with its rest after the question shows. Only the n typed
+  // after it answers.
+  struct Case {
+    const char* name;
+    std::vector<PtyStep> script;
+  };
+  const Case cases[] = {
+      {"whole reply", {{"(y/n): ", "\x1b[12;1Rn"}}},
+      {"rest of a reply cut short", {{"\x1b[6n", "\x1b[7"}, {"(y/n): ", ";3Rn"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("in.ans", "ab");
+    dir.write("out.ans", "old");
+    const PtyResult result = runToolUnderPty({.arguments = {"in.ans", "out.ans", "-25"},
+                                              .script = c.script,
+                                              .workingDirectory = dir.path()});
+    EXPECT_EQ(result.stepsDone, c.script.size());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.output.find("(y/n): \r\nAborting...\r\n"), std::string::npos);
+    EXPECT_EQ(dir.read("out.ans"), "old");
+    EXPECT_TRUE(result.settingsRestored);
+  }
+}
+
+TEST(RunSequenceOnTerminal, FileSizeLimitIsAWriteFailure) {
+  // The output may not grow past 100 blocks; the input is ten times that or more.
+  TempDir dir;
+  std::string art;
+  while (art.size() < std::size_t{1024} * 1024) art += "a line of the art\r\n";
+  dir.write("in.ans", art);
+  std::vector<std::string> command = {"sh", "-c", R"(ulimit -f 100 && exec "$0" "$@")"};
+  for (const std::string& word : toolCommand()) command.push_back(word);
+  const PtyResult result = runCommandUnderPty(command, {.arguments = {"in.ans", "out.ans", "-lf"},
+                                                        .script = {kCursorReply},
+                                                        .workingDirectory = dir.path(),
+                                                        .timeoutSeconds = 60});
+  EXPECT_EQ(result.termSignal, 0);
+  EXPECT_EQ(result.exitStatus, 217);
+  expectReport(result.standardError, "EWriteError: Unable to write file \"out.ans\"");
+  EXPECT_TRUE(result.settingsRestored);
 }
 
 TEST(RunSequenceOnTerminal, FailureReportFollowsTheRestoredTerminal) {

@@ -8,12 +8,14 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "testing/terminal_settings.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
@@ -23,12 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 /// The cursor sits in column 1 of row 5 when the tool starts.
 const PtyStep kCursorReply{"\x1b[6n", "\x1b[5;1R"};
-
-bool sameSettings(const termios& before, const termios& after) {
-  return before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
-         before.c_cflag == after.c_cflag && before.c_lflag == after.c_lflag &&
-         std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
-}
 
 /// The settings a new pseudo-terminal starts with, as the runner's does.
 termios newTerminalSettings() {
@@ -46,8 +42,6 @@ termios settingsOf(int master) {
   tcgetattr(master, &settings);
   return settings;
 }
-
-bool isRaw(const termios& settings) { return (settings.c_lflag & (ICANON | ECHO)) == 0; }
 
 /// The process's state letter from /proc ('T' when stopped); '?' when gone.
 char processState(pid_t process) {
@@ -75,6 +69,20 @@ bool waitUntil(int master, const std::function<bool()>& holds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+/// The terminal's foreground process group (the tool's job). Fails the test
+/// and gives nothing when there is none: kill(-0) or kill(-(-1)) would
+/// signal the test's own group or every process instead.
+std::optional<pid_t> foregroundJob(int master) {
+  const pid_t job = tcgetpgrp(master);
+  if (job > 1) return job;
+  ADD_FAILURE() << "the terminal has no foreground job (" << job << ")";
+  return std::nullopt;
+}
+
+void signalForegroundJob(int master, int signal) {
+  if (const std::optional<pid_t> job = foregroundJob(master)) kill(-*job, signal);
 }
 
 /// A step that signals the terminal's foreground job (the tool) once the
@@ -112,7 +120,7 @@ class SignalDuringConversion : public ::testing::Test {
     return runCommandUnderPty(command, {.arguments = {"in.ans", output, "-lf"},
                                         .script = {kCursorReply, signalStep},
                                         .workingDirectory = dir_->path(),
-                                        .timeoutSeconds = 60,
+                                        .timeoutSeconds = 120,  // a hang guard only
                                         .asForegroundJob = true});
   }
 
@@ -124,11 +132,12 @@ TempDir* SignalDuringConversion::dir_ = nullptr;
 std::string* SignalDuringConversion::converted_ = nullptr;
 
 TEST_F(SignalDuringConversion, EndingSignalRestoresTheTerminalAndStillEndsTheRun) {
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  // A crash signal sent from outside ends the run like a real crash would.
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGSEGV}) {
     const std::string name = strsignal(signal);
-    const PtyResult result =
-        convert("out-" + std::to_string(signal) + ".ans",
-                signalDuringProgress([signal](int master) { kill(-tcgetpgrp(master), signal); }));
+    const PtyResult result = convert(
+        "out-" + std::to_string(signal) + ".ans",
+        signalDuringProgress([signal](int master) { signalForegroundJob(master, signal); }));
     EXPECT_EQ(result.stepsDone, 2u) << name;
     EXPECT_EQ(result.termSignal, signal) << name;
     EXPECT_EQ(result.exitStatus, -1) << name;
@@ -140,9 +149,9 @@ TEST_F(SignalDuringConversion, IgnoredHangupStaysIgnored) {
   // As under nohup: the run goes on to its end.
   std::vector<std::string> command = {"sh", "-c", R"(trap '' HUP; exec "$0" "$@")"};
   for (const std::string& word : toolCommand()) command.push_back(word);
-  const PtyResult result =
-      convert("out-nohup.ans",
-              signalDuringProgress([](int master) { kill(-tcgetpgrp(master), SIGHUP); }), command);
+  const PtyResult result = convert(
+      "out-nohup.ans",
+      signalDuringProgress([](int master) { signalForegroundJob(master, SIGHUP); }), command);
   EXPECT_EQ(result.stepsDone, 2u);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.settingsRestored);
@@ -150,25 +159,36 @@ TEST_F(SignalDuringConversion, IgnoredHangupStaysIgnored) {
 }
 
 TEST_F(SignalDuringConversion, StopRestoresTheTerminalAndContinueMakesItRawAgain) {
+  // Two stop and continue cycles: each stop puts the settings back, each
+  // continue makes the terminal raw again. Every step waits for what it
+  // can observe (the process state, the settings), not for a time.
   const termios before = newTerminalSettings();
-  bool stopped = false;
-  bool restoredWhileStopped = false;
-  bool rawAgain = false;
-  const PtyResult result =
-      convert("out-stop.ans", signalDuringProgress([&](int master) {
-                const pid_t job = tcgetpgrp(master);
-                kill(-job, SIGTSTP);
-                stopped = waitUntil(master, [job] { return processState(job) == 'T'; });
-                restoredWhileStopped = sameSettings(before, settingsOf(master));
-                kill(-job, SIGCONT);
-                rawAgain = waitUntil(master, [master] { return isRaw(settingsOf(master)); });
-              }));
-  EXPECT_TRUE(stopped);
-  EXPECT_TRUE(restoredWhileStopped);
-  EXPECT_TRUE(rawAgain);
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_TRUE(result.settingsRestored);
-  EXPECT_TRUE(dir_->read("out-stop.ans") == *converted_) << "the output file differs";
+  for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    const std::string name = strsignal(signal);
+    std::vector<bool> restoredWhileStopped;
+    std::vector<bool> rawAgain;
+    const std::string output = "out-stop-" + std::to_string(signal) + ".ans";
+    const PtyResult result = convert(
+        output, signalDuringProgress([&](int master) {
+          const std::optional<pid_t> foreground = foregroundJob(master);
+          if (!foreground) return;
+          const pid_t job = *foreground;
+          for (int cycle = 0; cycle < 2; ++cycle) {
+            kill(-job, signal);
+            restoredWhileStopped.push_back(waitUntil(master, [&] {
+              return processState(job) == 'T' && sameSettings(before, settingsOf(master));
+            }));
+            kill(-job, SIGCONT);
+            rawAgain.push_back(waitUntil(
+                master, [&] { return processState(job) != 'T' && isRaw(settingsOf(master)); }));
+          }
+        }));
+    EXPECT_EQ(restoredWhileStopped, std::vector<bool>(2, true)) << name;
+    EXPECT_EQ(rawAgain, std::vector<bool>(2, true)) << name;
+    EXPECT_EQ(result.exitStatus, 0) << name;
+    EXPECT_TRUE(result.settingsRestored) << name;
+    EXPECT_TRUE(dir_->read(output) == *converted_) << name << ": the output file differs";
+  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ inline constexpr char kLF = 0x0A;
 inline constexpr char kCR = 0x0D;
 inline constexpr char kEsc = 0x1B;
 inline constexpr char kDel = 0x7F;
-inline constexpr char kInterrupt = 0x03;
+inline constexpr char kInterrupt = 0x03;  // Ctrl-C on a terminal in raw mode
 
 /// A pipe code is this bar followed by two letters, e.g. "|CL".
 inline constexpr char kPipeBar = '|';

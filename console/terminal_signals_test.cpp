@@ -1,0 +1,241 @@
+// The signal layer under raw mode, in child processes on a pseudo-terminal:
+// which signals are held, which handlers exist when, and what a stop or an
+// ending signal does to the terminal's settings.
+#include "console/terminal_signals.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "console/posix_terminal.h"
+#include "console/raw_settings.h"
+#include "testing/terminal_settings.h"
+
+namespace quorle {
+namespace {
+
+using testing::isRaw;
+using testing::sameSettings;
+
+bool isBlocked(int signal) {
+  sigset_t current;
+  sigprocmask(SIG_BLOCK, nullptr, &current);
+  return sigismember(&current, signal) == 1;
+}
+
+TEST(HeldTerminalSignalsTest, BlocksEveryTableSignalAndPutsTheMaskBack) {
+  sigset_t previous;
+  sigset_t onlyUsr1;
+  sigemptyset(&onlyUsr1);
+  sigaddset(&onlyUsr1, SIGUSR1);
+  sigprocmask(SIG_SETMASK, &onlyUsr1, &previous);
+  {
+    const HeldTerminalSignals held;
+    // SIGTTOU stays free: it stops a background job that touches the
+    // terminal's settings.
+    for (const TerminalSignal& row : terminalSignals()) {
+      EXPECT_EQ(isBlocked(row.signal), row.signal != SIGTTOU) << strsignal(row.signal);
+    }
+  }
+  for (const TerminalSignal& row : terminalSignals()) {
+    EXPECT_EQ(isBlocked(row.signal), row.signal == SIGUSR1) << strsignal(row.signal);
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+/// A pseudo-terminal whose slave side the child works on.
+struct PseudoTerminal {
+  PseudoTerminal() { EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0); }
+  ~PseudoTerminal() {
+    close(master);
+    close(slave);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+  termios settings() const {
+    termios current{};
+    tcgetattr(slave, &current);
+    return current;
+  }
+  int master = -1;
+  int slave = -1;
+};
+
+/// Runs `body` in a child process of its own process group (so that a stop
+/// signal really stops it); the child ends with the status `body` returns,
+/// and dumps no core when a signal ends it.
+pid_t runInChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    _exit(body());
+  }
+  return child;
+}
+
+int waitForChild(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, WUNTRACED) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+/// Ends a child that is still there (after a failed expectation).
+void endChild(pid_t child, int status) {
+  if (!WIFSTOPPED(status)) return;
+  kill(child, SIGKILL);
+  kill(child, SIGCONT);
+  waitForChild(child);
+}
+
+void installOnRawTerminal(int slave, const termios& saved) {
+  const HeldTerminalSignals held;
+  const termios raw = rawSettings(saved);
+  tcsetattr(slave, TCSANOW, &raw);
+  installTerminalRestoringHandlers(slave, saved);
+}
+
+TEST(TerminalSignalsTest, HandlersLastOnlyWhileTheTerminalIsRaw) {
+  PseudoTerminal terminal;
+  const pid_t child = runInChild([&terminal] {
+    dup2(terminal.slave, STDIN_FILENO);
+    dup2(terminal.slave, STDOUT_FILENO);
+    std::signal(SIGHUP, SIG_IGN);  // as under nohup: stays ignored
+    PosixTerminal posix;
+    if (!posix.enterRawMode()) return 1;
+    for (const TerminalSignal& row : terminalSignals()) {
+      struct sigaction now {};
+      sigaction(row.signal, nullptr, &now);
+      if ((now.sa_handler == SIG_IGN) != (row.signal == SIGHUP)) return 2;
+      if (now.sa_handler == SIG_DFL) return 3;
+    }
+    posix.restoreMode();
+    for (const TerminalSignal& row : terminalSignals()) {
+      struct sigaction now {};
+      sigaction(row.signal, nullptr, &now);
+      if (now.sa_handler != (row.signal == SIGHUP ? SIG_IGN : SIG_DFL)) return 4;
+    }
+    return 0;
+  });
+  const int status = waitForChild(child);
+  // 2: an ignored signal was taken over; 3: a signal has no handler in raw
+  // mode; 4: a handler outlived the raw mode.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  endChild(child, status);
+}
+
+TEST(TerminalSignalsTest, EveryStopRestoresAndEveryContinueMakesRawAgain) {
+  PseudoTerminal terminal;
+  const termios saved = terminal.settings();
+  // What `stty` might change while the process is stopped.
+  termios changed = saved;
+  changed.c_cc[VERASE] = saved.c_cc[VERASE] == 8 ? 127 : 8;
+  changed.c_lflag ^= ECHOK;
+
+  const pid_t child = runInChild([&] {
+    installOnRawTerminal(terminal.slave, saved);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+      raise(SIGTSTP);
+      termios now{};
+      tcgetattr(terminal.slave, &now);
+      if (!sameSettings(now, rawSettings(changed))) return 10 + cycle;
+    }
+    const HeldTerminalSignals held;
+    const termios back = removeTerminalRestoringHandlers();
+    tcsetattr(terminal.slave, TCSANOW, &back);
+    return 0;
+  });
+  for (const termios& expected : {saved, changed}) {
+    const int status = waitForChild(child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+    EXPECT_TRUE(sameSettings(terminal.settings(), expected)) << "not restored while stopped";
+    tcsetattr(terminal.slave, TCSANOW, &changed);
+    kill(child, SIGCONT);
+  }
+  const int status = waitForChild(child);
+  // 10 + n: not raw (from the changed settings) after continue number n.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(sameSettings(terminal.settings(), changed))
+      << "the change made while stopped is lost";
+  endChild(child, status);
+}
+
+/// The status of the child once it stops or ends.
+int waitForStopOrEnd(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, WUNTRACED) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+TEST(TerminalSignalsTest, ContinuedInTheBackgroundStopsInsteadOfGoingRaw) {
+  // A session on the pseudo-terminal: its leader plays the shell, the job
+  // is stopped, continued in the background (bg), then brought back (fg).
+  PseudoTerminal terminal;
+  const termios saved = terminal.settings();
+  const pid_t shell = fork();
+  if (shell == 0) {
+    alarm(20);  // a hang guard
+    setsid();
+    ioctl(terminal.slave, TIOCSCTTY, 0);
+    const pid_t job = runInChild([&] {
+      alarm(20);                                                     // a hang guard
+      while (tcgetpgrp(terminal.slave) != getpgrp()) sched_yield();  // until fg
+      installOnRawTerminal(terminal.slave, saved);
+      raise(SIGTSTP);
+      termios now{};
+      tcgetattr(terminal.slave, &now);
+      return sameSettings(now, rawSettings(saved)) ? 0 : 1;
+    });
+    setpgid(job, job);
+    tcsetpgrp(terminal.slave, job);
+    std::signal(SIGTTOU, SIG_IGN);  // the shell takes the terminal back
+    if (!WIFSTOPPED(waitForStopOrEnd(job))) _exit(2);
+    tcsetpgrp(terminal.slave, getpgrp());
+    kill(job, SIGCONT);  // bg
+    if (!WIFSTOPPED(waitForStopOrEnd(job))) _exit(3);
+    if (!sameSettings(terminal.settings(), saved)) _exit(4);
+    tcsetpgrp(terminal.slave, job);
+    kill(job, SIGCONT);  // fg
+    const int status = waitForStopOrEnd(job);
+    if (WIFSTOPPED(status)) kill(job, SIGKILL);
+    _exit(WIFEXITED(status) ? 10 + WEXITSTATUS(status) : 5);
+  }
+  const int status = waitForChild(shell);
+  // 3 or 4: the job went on in the background, raw; 11: not raw after fg.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << "status " << status;
+  endChild(shell, status);
+}
+
+TEST(TerminalSignalsTest, StopArrivingWhileAnEndingSignalIsHandledIsNotActedOn) {
+  for (const int ending : {SIGTERM, SIGUSR1, SIGSEGV}) {
+    PseudoTerminal terminal;
+    const termios saved = terminal.settings();
+    const pid_t child = runInChild([&] {
+      installOnRawTerminal(terminal.slave, saved);
+      // Both arrive while held; the ending one, lower in number, is
+      // delivered first, and the stop then finds its handler running.
+      const HeldTerminalSignals held;
+      raise(SIGTSTP);
+      raise(ending);
+      return 0;
+    });
+    const int status = waitForChild(child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending)
+        << strsignal(ending) << ": status " << status;
+    EXPECT_TRUE(sameSettings(terminal.settings(), saved)) << strsignal(ending);
+    EXPECT_FALSE(isRaw(terminal.settings())) << strsignal(ending);
+    endChild(child, status);
+  }
+}
+
+}  // namespace
+}  // namespace quorle
