@@ -8,9 +8,7 @@
 namespace quorle {
 namespace {
 
-// Positions are 8-bit, so a larger window is used as if it were this size.
-constexpr int kLargestScreenSide = 255;
-
+// Positions are 8-bit, so a larger window is used as if it were the largest.
 std::uint8_t screenSide(int measured, std::uint8_t fallback) {
   if (measured <= 0) return fallback;
   return static_cast<std::uint8_t>(std::min(measured, kLargestScreenSide));

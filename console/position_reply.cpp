@@ -15,7 +15,7 @@ std::optional<std::uint8_t> coordinate(std::string_view digits) {
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
     return std::nullopt;
   }
-  if (value < 1 || value > 255) return std::nullopt;
+  if (value < 1 || value > kLargestScreenSide) return std::nullopt;
   return static_cast<std::uint8_t>(value);
 }
 

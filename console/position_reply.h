@@ -17,7 +17,8 @@ class PositionReplyParser {
   enum class Result { kNeedMore, kFound, kMalformed };
 
   /// Takes the next byte read. kMalformed: a reply came (a control sequence
-  /// ending in R) but it does not name a row and a column from 1 to 255.
+  /// ending in R) but it does not name a row and a column from 1 to
+  /// kLargestScreenSide.
   Result feed(char byte);
   /// The position named by the reply, once feed returned kFound.
   CursorPosition position() const { return position_; }

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
 namespace quorle {
+
+/// Columns and rows are counted in 8 bits: the largest screen side, and the
+/// largest coordinate a position can name.
+inline constexpr int kLargestScreenSide = std::numeric_limits<std::uint8_t>::max();
 
 /// A cursor position, 1-based, counted from the top-left corner.
 struct CursorPosition {
