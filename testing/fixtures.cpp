@@ -38,6 +38,7 @@ std::string progressText(const std::vector<int>& percents) {
 
 std::vector<int> percentsAt(std::int64_t size, const std::vector<std::int64_t>& positions) {
   std::vector<int> percents;
+  percents.reserve(positions.size());
   for (const std::int64_t position : positions) {
     percents.push_back(static_cast<int>(position * 100 / size));
   }
