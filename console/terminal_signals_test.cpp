@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <vector>
 
 #include "console/posix_terminal.h"
 #include "console/raw_settings.h"
@@ -103,12 +104,26 @@ void installOnRawTerminal(int slave, const termios& saved) {
   installTerminalRestoringHandlers(slave, saved);
 }
 
+/// The handler of each signal of the table, in the table's order.
+std::vector<void (*)(int)> currentHandlers() {
+  std::vector<void (*)(int)> handlers;
+  for (const TerminalSignal& row : terminalSignals()) {
+    struct sigaction now {};
+    sigaction(row.signal, nullptr, &now);
+    handlers.push_back(now.sa_handler);
+  }
+  return handlers;
+}
+
 TEST(TerminalSignalsTest, HandlersLastOnlyWhileTheTerminalIsRaw) {
   PseudoTerminal terminal;
   const pid_t child = runInChild([&terminal] {
     dup2(terminal.slave, STDIN_FILENO);
     dup2(terminal.slave, STDOUT_FILENO);
     std::signal(SIGHUP, SIG_IGN);  // as under nohup: stays ignored
+    // What was there before (the default, or a sanitizer's own handler for
+    // the crash signals) is what must be there again afterwards.
+    const std::vector<void (*)(int)> before = currentHandlers();
     PosixTerminal posix;
     if (!posix.enterRawMode()) return 1;
     for (const TerminalSignal& row : terminalSignals()) {
@@ -118,11 +133,7 @@ TEST(TerminalSignalsTest, HandlersLastOnlyWhileTheTerminalIsRaw) {
       if (now.sa_handler == SIG_DFL) return 3;
     }
     posix.restoreMode();
-    for (const TerminalSignal& row : terminalSignals()) {
-      struct sigaction now {};
-      sigaction(row.signal, nullptr, &now);
-      if (now.sa_handler != (row.signal == SIGHUP ? SIG_IGN : SIG_DFL)) return 4;
-    }
+    if (currentHandlers() != before) return 4;
     return 0;
   });
   const int status = waitForChild(child);

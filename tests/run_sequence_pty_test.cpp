@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/console_texts.h"
 #include "testing/report_check.h"
 #include "testing/tool_process.h"
 
@@ -27,8 +28,7 @@ TEST(RunSequenceOnTerminal, RefusalUsesRawLineEnds) {
   EXPECT_EQ(result.exitStatus, 0);
   // The message ends in column 54: CR LF; the empty line then starts in
   // column 1, so its line end is a one-row cursor move.
-  EXPECT_EQ(result.output,
-            kStart + "The file all ready is in LF/Unix format. Aborting...\r\n\x1b[1B");
+  EXPECT_EQ(result.output, kStart + std::string(texts::kAlreadyLf) + "\r\n\x1b[1B");
   EXPECT_TRUE(result.settingsRestored);
   EXPECT_FALSE(dir.exists("out.ans"));
 }
@@ -56,9 +56,9 @@ TEST(RunSequenceOnTerminal, OverwriteQuestionTakesOneKeyWithoutEcho) {
                                               .workingDirectory = dir.path()});
     EXPECT_EQ(result.exitStatus, 0);
     const std::string question =
-        kStart + "\x1b[1B" + "File all ready exists. Overwrite? (y/n): \r\n";
+        kStart + "\x1b[1B" + std::string(texts::kOverwriteQuestion) + "\r\n";
     if (key[0] != 'y') {  // n, and the interrupt key, which aborts like n
-      EXPECT_EQ(result.output, question + "Aborting...\r\n\x1b[1B") << key;
+      EXPECT_EQ(result.output, question + std::string(texts::kAborting) + "\r\n\x1b[1B") << key;
       EXPECT_EQ(dir.read("out.ans"), "old");
     } else {
       EXPECT_EQ(result.output, question + "Progress: ...\x1b[4D 50%\x1b[4D100%\r\n\x1b[1B") << key;
@@ -90,7 +90,9 @@ TEST(RunSequenceOnTerminal, LatePositionReplyIsNoAnswer) {
                                               .workingDirectory = dir.path()});
     EXPECT_EQ(result.stepsDone, c.script.size());
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_NE(result.output.find("(y/n): \r\nAborting...\r\n"), std::string::npos);
+    EXPECT_NE(result.output.find(std::string(texts::kOverwriteQuestion) + "\r\n" +
+                                 std::string(texts::kAborting) + "\r\n"),
+              std::string::npos);
     EXPECT_EQ(dir.read("out.ans"), "old");
     EXPECT_TRUE(result.settingsRestored);
   }
