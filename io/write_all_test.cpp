@@ -3,10 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pthread.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -78,40 +79,43 @@ TEST(WriteAll, WaitsOnAFullNonBlockingPipeUntilEveryByteIsTaken) {
   EXPECT_TRUE(received == sent) << "the bytes arrived out of order";
 }
 
-void countSignal(int /*signal*/) {}
+void ignoreSignal(int /*signal*/) {}
 
 TEST(WriteAll, RetriesAWriteInterruptedByASignal) {
   // A handler installed without SA_RESTART makes a blocked write fail with
-  // EINTR; the writer thread gets a signal every millisecond while it waits
-  // on a full pipe that a slow reader empties.
+  // EINTR. A timer interrupts the writer every millisecond while it waits on
+  // a full pipe that a slow reader, a child process, empties. (A process
+  // timer rather than a signalling thread: the i386 emulator mishandles a
+  // thread signalling another.)
   struct sigaction interrupting {};
-  interrupting.sa_handler = countSignal;
+  interrupting.sa_handler = ignoreSignal;
   struct sigaction previous {};
-  ASSERT_EQ(::sigaction(SIGUSR1, &interrupting, &previous), 0);
-  PipeEnds pipe = makePipe();
-  std::string received;
-  std::thread reader([&received, end = std::move(pipe.reader)]() mutable {
-    received = readSlowly(std::move(end));
-  });
-  std::atomic<bool> writing = true;
-  std::thread interrupter([&writing, writer = ::pthread_self()] {
-    while (writing) {
-      ::pthread_kill(writer, SIGUSR1);
-      std::this_thread::sleep_for(milliseconds(1));
-    }
-  });
+  ASSERT_EQ(::sigaction(SIGALRM, &interrupting, &previous), 0);
   const std::string sent = numberedBytes(std::size_t{512} * 1024);
+  PipeEnds pipe = makePipe();
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    pipe.writer.close();
+    const std::string received = readSlowly(std::move(pipe.reader));
+    ::_exit(received == sent ? 0 : received.size() == sent.size() ? 2 : 1);
+  }
+  ASSERT_GT(reader, 0);
+  pipe.reader.close();
+  const itimerval everyMillisecond{{0, 1000}, {0, 1000}};
+  ::setitimer(ITIMER_REAL, &everyMillisecond, nullptr);
 
   const bool written = writeAll(pipe.writer.get(), sent);
-  writing = false;
-  interrupter.join();
-  { FileDescriptor closed(std::move(pipe.writer)); }
-  reader.join();
-  ::sigaction(SIGUSR1, &previous, nullptr);
+  const itimerval off{};
+  ::setitimer(ITIMER_REAL, &off, nullptr);
+  pipe.writer.close();
+  int status = 0;
+  while (::waitpid(reader, &status, 0) < 0 && errno == EINTR) {
+  }
+  ::sigaction(SIGALRM, &previous, nullptr);
 
   EXPECT_TRUE(written);
-  ASSERT_EQ(received.size(), sent.size());
-  EXPECT_TRUE(received == sent) << "the bytes arrived out of order";
+  // 1: bytes are missing; 2: they arrived out of order.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(WriteAll, ReportsFailures) {
