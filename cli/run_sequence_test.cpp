@@ -48,6 +48,19 @@ Outcome run(const std::vector<std::string>& switches, MemoryFileSystem& files,
   return result;
 }
 
+/// Status 0 and no report when `report` is empty; otherwise status 217 and
+/// that report ("class: message").
+void expectEnding(const RunOutcome& outcome, const std::string& report) {
+  if (report.empty()) {
+    EXPECT_EQ(outcome.exitStatus, kExitDone);
+    EXPECT_FALSE(outcome.report);
+    return;
+  }
+  EXPECT_EQ(outcome.exitStatus, kExitFailure);
+  ASSERT_TRUE(outcome.report);
+  EXPECT_EQ(outcome.report->className + ": " + outcome.report->message, report);
+}
+
 // The rows that the tool also meets on disk (tests/run_sequence_e2e_test.cpp),
 // here over the in-memory file system.
 class KnownRuns : public ::testing::TestWithParam<testing::RunCase> {};
@@ -91,14 +104,7 @@ TEST_P(JudgingOrder, FirstFailingCheckSpeaks) {
   const std::optional<std::string> inputBefore = files.contents("in.ans");
   const Outcome result = run(c.switches, files);
   EXPECT_EQ(result.console, c.console);
-  if (c.report.empty()) {
-    EXPECT_EQ(result.outcome.exitStatus, kExitDone);
-    EXPECT_FALSE(result.outcome.report);
-  } else {
-    EXPECT_EQ(result.outcome.exitStatus, kExitFailure);
-    ASSERT_TRUE(result.outcome.report);
-    EXPECT_EQ(result.outcome.report->className + ": " + result.outcome.report->message, c.report);
-  }
+  expectEnding(result.outcome, c.report);
   EXPECT_EQ(files.contents("in.ans"), inputBefore) << "the input was changed";
 }
 
@@ -202,14 +208,7 @@ TEST_P(OutputSide, JudgesTheOpenedFilesAndReportsFailures) {
   } else {
     EXPECT_EQ(result.console, c.console);
   }
-  if (c.report.empty()) {
-    EXPECT_EQ(result.outcome.exitStatus, kExitDone);
-    EXPECT_FALSE(result.outcome.report);
-  } else {
-    EXPECT_EQ(result.outcome.exitStatus, kExitFailure);
-    ASSERT_TRUE(result.outcome.report);
-    EXPECT_EQ(result.outcome.report->className + ": " + result.outcome.report->message, c.report);
-  }
+  expectEnding(result.outcome, c.report);
   EXPECT_EQ(files.contents("in.ans"), inputBefore) << "the input was changed";
   EXPECT_EQ(files.contents("out.ans"), c.output);
 }
