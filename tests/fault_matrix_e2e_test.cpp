@@ -144,8 +144,12 @@ TEST(FaultMatrix, ConsoleOnAFullDeviceNeitherStopsNorHidesAnything) {
 struct ShrinkCase {
   std::string name;
   std::vector<std::string> switches;
-  std::string input;
-  std::size_t shrunkTo;                       // the input is cut to this length at the question
+  /// Makes the input when the case runs: the rows are made when the test
+  /// program starts, for every test it runs, and a large input made then
+  /// costs each of them time under an emulator.
+  std::string (*input)();
+  std::ptrdiff_t shrunkTo;  // the input is cut to this length at the question; below 0: that
+                            // many bytes short of its whole length
   std::optional<std::string> completeOutput;  // nothing: the read must be reported
 };
 
@@ -155,8 +159,11 @@ class InputShrinks : public ::testing::TestWithParam<ShrinkCase> {};
 
 TEST_P(InputShrinks, AfterTheProbesIsReportedUnlessTheCopyNeverReadsThere) {
   const ShrinkCase& c = GetParam();
+  const std::string input = c.input();
+  const auto shrunkTo =
+      static_cast<std::size_t>(c.shrunkTo < 0 ? std::ssize(input) + c.shrunkTo : c.shrunkTo);
   TempDir dir;
-  dir.write("in.ans", c.input);
+  dir.write("in.ans", input);
   dir.write("out.ans", "old");
   std::vector<std::string> arguments = {"in.ans", "out.ans"};
   arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
@@ -167,12 +174,12 @@ TEST_P(InputShrinks, AfterTheProbesIsReportedUnlessTheCopyNeverReadsThere) {
        .workingDirectory = dir.path(),
        .question = Question{
            .prompt = "Overwrite? (y/n): \n", .answer = "y", .atPrompt = [&] {
-             ASSERT_EQ(truncate(dir.file("in.ans").c_str(), static_cast<off_t>(c.shrunkTo)), 0);
+             ASSERT_EQ(truncate(dir.file("in.ans").c_str(), static_cast<off_t>(shrunkTo)), 0);
            }}});
 
   ASSERT_NE(result.standardOutput.find("Overwrite? (y/n): \n"), std::string::npos)
       << result.standardOutput;
-  EXPECT_EQ(dir.read("in.ans"), c.input.substr(0, c.shrunkTo)) << "the tool wrote to its input";
+  EXPECT_EQ(dir.read("in.ans"), input.substr(0, shrunkTo)) << "the tool wrote to its input";
   if (c.completeOutput) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.standardError, "");
@@ -189,16 +196,17 @@ const std::string kSauceRecord = sauceRecord();
 INSTANTIATE_TEST_SUITE_P(
     Truncations, InputShrinks,
     ::testing::Values(
-        ShrinkCase{"ToNothing", {"-lf"}, crlfLines(50000), 0, {}},
-        ShrinkCase{"ToAFewLines", {"-lf"}, crlfLines(50000), 1000, {}},
-        ShrinkCase{"ByOneByte", {"-lf"}, crlfLines(50000), crlfLines(50000).size() - 1, {}},
-        ShrinkCase{"PlainCopy", {"-sauce"}, crlfLines(10), 7, {}},
+        ShrinkCase{"ToNothing", {"-lf"}, [] { return crlfLines(50000); }, 0, {}},
+        ShrinkCase{"ToAFewLines", {"-lf"}, [] { return crlfLines(50000); }, 1000, {}},
+        ShrinkCase{"ByOneByte", {"-lf"}, [] { return crlfLines(50000); }, -1, {}},
+        ShrinkCase{"PlainCopy", {"-sauce"}, [] { return crlfLines(10); }, 7, {}},
         // The copy stops before the record: losing part of it loses nothing.
         ShrinkCase{"InsideTheRecordThatIsLeftBehind", {"--sauce", "-lf"},
-                   crlfLines(10) + kSauceRecord, crlfLines(10).size() + 100, lfLines(10)},
+                   [] { return crlfLines(10) + sauceRecord(); },
+                   std::ssize(crlfLines(10)) + 100, lfLines(10)},
         // The line limit is reached before the missing part.
-        ShrinkCase{"AfterTheLineLimit", {"-lf", "-23"}, crlfLines(50), crlfLines(40).size(),
-                   lfLines(23)}),
+        ShrinkCase{"AfterTheLineLimit", {"-lf", "-23"}, [] { return crlfLines(50); },
+                   std::ssize(crlfLines(40)), lfLines(23)}),
     [](const auto& info) { return info.param.name; });
 // clang-format on
 
