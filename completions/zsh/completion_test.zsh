@@ -22,19 +22,25 @@ cd $scratch/files
 # split so that their echo on the command line does not match.
 zpty -b completer "TERM=dumb HOME=$scratch zsh -f -i"
 zpty -w completer "unset zle_bracketed_paste; PS1='%% '; fpath=($scratch/functions \$fpath)"
-zpty -w completer "autoload -Uz compinit && compinit -u -D && print RE''ADY"
+zpty -w completer "autoload -Uz compinit && compinit -u -D"
+# <Tab>'s widget, then a marker on the terminal once it is done: zsh shows
+# no list while keys are waiting, so nothing more is typed before the marker.
+zpty -w completer "complete-then-mark() { zle complete-word; print -n 'MA''RK' >/dev/tty }"
+zpty -w completer "zle -N complete-then-mark && bindkey '^X^T' complete-then-mark && print RE''ADY"
 zpty -r completer reply '*READY*'
 
-# complete <words>: types the words and <Tab>, then clears the line; sets
-# `listed` to the lines zsh printed below the command line.
+# complete <words>: types the words and completes as <Tab> does, then clears
+# the line; sets `listed` to the lines zsh printed below the command line.
 typeset -a listed
 complete() {
-  local screen
-  zpty -w -n completer "$1"$'\t'
+  local screen rest
+  zpty -w -n completer "$1"$'\C-x\C-t'
+  zpty -r completer screen '*MARK*'
   # Line-editor keys, not signals: clear the line once completion is done.
   zpty -w -n completer $'\C-e\C-u'
   zpty -w completer "print DO''NE"
-  zpty -r completer screen '*DONE*'
+  zpty -r completer rest '*DONE*'
+  screen+=$rest
   listed=(${(f)screen//$'\r'/})
   # A list stands between the typed line and the prompt drawn again below
   # it; without a list the prompt is not drawn again.
