@@ -43,11 +43,22 @@ bool isFifo(int fd) {
   return ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
+FileIdentity identityIn(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+/// The identity of the file open at `fd`.
 std::optional<FileIdentity> identityOf(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                      static_cast<std::uint64_t>(status.st_ino)};
+  return identityIn(status);
+}
+
+/// The identity of the file the path names, links followed.
+std::optional<FileIdentity> identityAt(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return identityIn(status);
 }
 
 class PosixInputFile final : public OpenedInputFile {
@@ -122,12 +133,8 @@ bool PosixFileSystem::exists(const std::string& path) {
 }
 
 bool PosixFileSystem::sameFile(const std::string& first, const std::string& second) {
-  struct stat firstStatus {};
-  struct stat secondStatus {};
-  if (::stat(first.c_str(), &firstStatus) != 0 || ::stat(second.c_str(), &secondStatus) != 0) {
-    return false;
-  }
-  return firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
+  const std::optional<FileIdentity> firstIdentity = identityAt(first);
+  return firstIdentity && firstIdentity == identityAt(second);
 }
 
 bool PosixFileSystem::isDanglingLink(const std::string& path) {
