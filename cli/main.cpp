@@ -1,4 +1,6 @@
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/failure_report.h"
@@ -8,9 +10,17 @@
 #include "console/posix_terminal.h"
 #include "convert/posix_files.h"
 
-int main(int argc, char** argv) {
-  quorle::reopenClosedStandardDescriptors();
-  quorle::ignoreWriteFailureSignals();
+namespace {
+
+/// The report of memory that could not be had outside the run (the run
+/// reports its own), as fixed text: formatting it would need memory too.
+constexpr std::string_view kOutOfMemoryReport =
+    "An unhandled exception occurred at $000000000042A0B8:\n"
+    "EOutOfMemory: Out of memory\n"
+    "  $000000000042A0B8\n"
+    "\n";
+
+int runTool(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
 
   quorle::PosixTerminal terminal;
@@ -28,4 +38,18 @@ int main(int argc, char** argv) {
     quorle::writeStandardError(quorle::formatFailureReport(*outcome.report, destination));
   }
   return outcome.exitStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  quorle::reopenClosedStandardDescriptors();
+  quorle::ignoreWriteFailureSignals();
+  try {
+    return runTool(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The console, if it was started, has been stopped on the way out.
+    quorle::writeStandardError(kOutOfMemoryReport);
+    return quorle::kExitFailure;
+  }
 }

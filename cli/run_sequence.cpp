@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "cli/command_line.h"
@@ -20,6 +21,7 @@ constexpr std::uint64_t kSiteCreateOutput = 0x000000000042B3A4;
 constexpr std::uint64_t kSiteProbeRead = 0x000000000042C018;
 constexpr std::uint64_t kSitePassRead = 0x000000000042C5D8;
 constexpr std::uint64_t kSitePassWrite = 0x000000000042C6E0;
+constexpr std::uint64_t kSiteAllocate = 0x000000000042A0B8;
 
 constexpr std::string_view kSameFile = "Source and destination are the same file. Aborting...";
 constexpr int kOutputOpenAttempts = 3;
@@ -39,16 +41,22 @@ RunOutcome writeFailure(const std::string& path) {
           FailureReport{kSitePassWrite, "EWriteError", "Unable to write file " + quoted(path)}};
 }
 
+RunOutcome outOfMemory() {
+  return {kExitFailure, FailureReport{kSiteAllocate, "EOutOfMemory", "Out of memory"}};
+}
+
 /// One run of the tool, step by step. Each step either lets the run go on
 /// (nothing returned) or ends it with an outcome. The input, once open, is
 /// closed whichever way the run ends.
 class Run {
  public:
-  Run(CommandLine commandLine, ConsoleServices& console, FileSystem& files)
+  Run(CommandLine commandLine, ConsoleServices& console, FileSystem& files,
+      const PassTuning& tuning)
       : commandLine_(std::move(commandLine)),
         options_(commandLine_.options),
         console_(console),
-        files_(files) {}
+        files_(files),
+        tuning_(tuning) {}
   // options_ refers into commandLine_: a copy would refer into the original.
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
@@ -60,9 +68,8 @@ class Run {
     if (auto end = judgePipeCodes()) return *end;
     if (auto end = refuseSameFile()) return *end;
     console_.writeLine("");
-    if (files_.exists(commandLine_.outputPath)) {
-      if (auto end = confirmOverwrite()) return *end;
-    }
+    // Everything the pass needs is taken before the output is touched.
+    buffers_.emplace(tuning_.blockSize);
     if (auto end = openOutput()) return *end;
     return convert();
   }
@@ -81,6 +88,14 @@ class Run {
     console_.writeLine(message);
     console_.writeLine("");
     return RunOutcome{};
+  }
+
+  /// The answer of a probe, or the end of the run when a read failed.
+  template <typename Answer>
+  Step answerOf(const ProbeResult<Answer>& probed, Answer& answer) {
+    if (probed.outcome != IoOutcome::ok) return readFailure(kSiteProbeRead, commandLine_.inputPath);
+    answer = probed.answer;
+    return std::nullopt;
   }
 
   Step judgeOptions() {
@@ -102,13 +117,14 @@ class Run {
   }
 
   Step judgeInput() {
-    if (options_.removeSauce && !SauceProbe(*input_))
-      return refuseWithEmptyLine("File contains no SAUCE data. Aborting...");
+    if (options_.removeSauce) {
+      bool hasSauce = false;
+      if (auto end = answerOf(SauceProbe(*input_), hasSauce)) return end;
+      if (!hasSauce) return refuseWithEmptyLine("File contains no SAUCE data. Aborting...");
+    }
     if (options_.lineEnding != LineEndingMode::none) {
-      const CarriageReturnAnswer carriageReturns = CarriageReturnProbe(*input_);
-      if (carriageReturns == CarriageReturnAnswer::readError)
-        return readFailure(kSiteProbeRead, commandLine_.inputPath);
-      const bool present = carriageReturns == CarriageReturnAnswer::present;
+      bool present = false;
+      if (auto end = answerOf(CarriageReturnProbe(*input_, tuning_), present)) return end;
       if (present && options_.lineEnding == LineEndingMode::crlf)
         return refuseWithEmptyLine("The file all ready contains CRs. Aborting...");
       if (!present && options_.lineEnding == LineEndingMode::lf)
@@ -120,7 +136,7 @@ class Run {
   }
 
   Step judgePipeCodes() {
-    codes_ = LocatePipeCodes(*input_);
+    if (auto end = answerOf(LocatePipeCodes(*input_), codes_)) return end;
     if (codes_.clearScreen == kCodeAbsent && options_.removeClearScreen)
       return refuseWithEmptyLine("The file doesn'contain any CL code. Aborting...");
     if (codes_.noPause == kCodeAbsent && options_.removeNoPause)
@@ -141,51 +157,52 @@ class Run {
     return std::nullopt;
   }
 
+  /// The question before a file is overwritten; the end of the run unless
+  /// the answer is yes.
   Step confirmOverwrite() {
     console_.writeLine("File all ready exists. Overwrite? (y/n): ");
     // The interrupt key is how a user gets out, never consent.
     const char key = toLowerAscii(console_.readKey());
     if (key == 'n' || key == kInterrupt) return refuseWithEmptyLine("Aborting...");
-    overwriteAgreed_ = true;
     return std::nullopt;
   }
 
-  /// Opens the output without emptying it, makes sure that the file opened
-  /// is not the input (whatever the path names by now: another process may
-  /// have replaced it while the question waited) and only then empties it.
+  /// Opens the output, judges the file actually opened and only then
+  /// empties it.
   Step openOutput() {
-    if (auto end = openOutputAsItStands()) return *end;
-    const std::optional<FileIdentity> input = input_->identity();
-    const std::optional<FileIdentity> output = output_->identity();
-    if (input && output && *input == *output) return refuseWithEmptyLine(kSameFile);
-    // A file that cannot be told apart from the input is not emptied.
-    if (!input || !output || !output_->truncate())
-      return openFailure(kSiteCreateOutput, commandLine_.outputPath);
-    return std::nullopt;
+    if (auto end = openAgreedOutput()) return *end;
+    return judgeOpenedOutput();
   }
 
-  /// Opens the file at the output path as it stands, or creates a new one.
-  /// Only a file the person agreed to overwrite is opened as it stands: one
-  /// that turned up after the existence check is asked about first. A
-  /// dangling link is refused, not written through: whoever planted it
+  /// Creates the output, or opens what stands at the path once the person
+  /// agreed to overwrite that very file (device and inode, links followed).
+  /// The question is asked here and nowhere else: again whenever another
+  /// file stands at the path by the time it is opened (another process may
+  /// swap a link in while the question waits), never about a file twice.
+  /// A dangling link is refused, not written through: whoever planted it
   /// would choose where the output lands.
-  Step openOutputAsItStands() {
+  Step openAgreedOutput() {
     const std::string& path = commandLine_.outputPath;
-    // Bounded: a path that keeps appearing and vanishing ends as a failure.
+    // Bounded: a path that keeps changing ends as a failure.
     for (int attempt = 0; attempt < kOutputOpenAttempts; ++attempt) {
-      if (overwriteAgreed_) {
-        OutputOpening existing = files_.openExistingOutput(path);
-        if (existing.file) return keepOutput(std::move(existing.file));
-        if (existing.error != OutputOpenError::nothingThere)
-          return openFailure(kSiteCreateOutput, path);
-      }
       OutputOpening created = files_.createNewOutput(path);
       if (created.file) return keepOutput(std::move(created.file));
       if (created.error != OutputOpenError::somethingThere || files_.isDanglingLink(path))
         return openFailure(kSiteCreateOutput, path);
-      if (!overwriteAgreed_) {
+      const std::optional<FileIdentity> standing = files_.identityAt(path);
+      if (!standing) continue;  // gone again: create it anew
+      if (standing != agreed_) {
         if (auto end = confirmOverwrite()) return *end;
+        agreed_ = standing;
       }
+      OutputOpening existing = files_.openExistingOutput(path);
+      if (existing.error == OutputOpenError::nothingThere) continue;
+      if (!existing.file) return openFailure(kSiteCreateOutput, path);
+      const std::optional<FileIdentity> opened = existing.file->identity();
+      if (!opened) return openFailure(kSiteCreateOutput, path);
+      // The same-file refusal speaks first; any other file is asked about.
+      if (opened == agreed_ || opened == input_->identity())
+        return keepOutput(std::move(existing.file));
     }
     return openFailure(kSiteCreateOutput, path);
   }
@@ -195,9 +212,24 @@ class Run {
     return std::nullopt;
   }
 
+  /// The opened output is emptied only when it is neither the input
+  /// (whatever the path names by now) nor the file the console writes to
+  /// (console text and output would mix in one file), and when both
+  /// identities can be found: a file that cannot be told apart is not
+  /// emptied. An output that cannot be emptied is not written either.
+  Step judgeOpenedOutput() {
+    const std::optional<FileIdentity> input = input_->identity();
+    const std::optional<FileIdentity> output = output_->identity();
+    if (input && output && *input == *output) return refuseWithEmptyLine(kSameFile);
+    if (!input || !output || files_.isConsoleFile(*output) || !output_->truncate())
+      return openFailure(kSiteCreateOutput, commandLine_.outputPath);
+    return std::nullopt;
+  }
+
   RunOutcome convert() {
     ConsoleProgress progress(console_);
-    const IoOutcome copied = ConversionPass(*input_, *output_, options_, codes_, progress);
+    const IoOutcome copied =
+        ConversionPass(*input_, *output_, options_, codes_, progress, *buffers_, tuning_.lineEnds);
     // Closing is part of writing: some file systems (quotas, network file
     // systems) report a lost write only there.
     const bool closed = output_->close();
@@ -217,19 +249,28 @@ class Run {
   const ConversionOptions& options_;
   ConsoleServices& console_;
   FileSystem& files_;
+  const PassTuning& tuning_;
   std::unique_ptr<OpenedInputFile> input_;
+  std::optional<PassBuffers> buffers_;
   std::unique_ptr<OpenedOutputFile> output_;
-  bool overwriteAgreed_ = false;
+  /// The file at the output path that the person agreed to overwrite.
+  std::optional<FileIdentity> agreed_;
   PipeCodeOffsets codes_;
 };
 
 }  // namespace
 
 RunOutcome RunSequence(std::span<const std::string> arguments, ConsoleServices& console,
-                       FileSystem& files) {
-  std::optional<CommandLine> commandLine = parseCommandLine(arguments, console);
-  if (!commandLine) return {};
-  return Run(std::move(*commandLine), console, files).carryOut();
+                       FileSystem& files, const PassTuning& tuning) {
+  try {
+    std::optional<CommandLine> commandLine = parseCommandLine(arguments, console);
+    if (!commandLine) return {};
+    return Run(std::move(*commandLine), console, files, tuning).carryOut();
+  } catch (const std::bad_alloc&) {
+    // Whatever was opened is closed by now; the output is emptied only
+    // after the pass's memory is in hand.
+    return outOfMemory();
+  }
 }
 
 }  // namespace quorle

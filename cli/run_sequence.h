@@ -7,6 +7,7 @@
 #include "cli/failure_report.h"
 #include "console/console_services.h"
 #include "convert/file_system.h"
+#include "convert/pass_tuning.h"
 
 namespace quorle {
 
@@ -22,8 +23,10 @@ struct RunOutcome {
 
 /// The tool's run: reads the command line (the arguments after the program
 /// name), judges the request, asks before overwriting, converts. Every file
-/// is reached through `files`.
+/// is reached through `files`; `tuning` sets the block size of the probes
+/// and the pass. Memory that cannot be had ends the run with an
+/// EOutOfMemory report, never an abort.
 RunOutcome RunSequence(std::span<const std::string> arguments, ConsoleServices& console,
-                       FileSystem& files);
+                       FileSystem& files, const PassTuning& tuning = {});
 
 }  // namespace quorle

@@ -34,7 +34,7 @@ struct Outcome {
 /// Runs the tool on "in.ans" and "out.ans" with standard input and output
 /// redirected; the overwrite question, if it comes, is answered with `answer`.
 Outcome run(const std::vector<std::string>& switches, MemoryFileSystem& files,
-            const std::string& answer = "n") {
+            const std::string& answer = "n", const PassTuning& tuning = {}) {
   testing::ScriptedTerminal terminal;
   terminal.outputTerminal = false;
   terminal.inputTerminal = false;
@@ -43,7 +43,7 @@ Outcome run(const std::vector<std::string>& switches, MemoryFileSystem& files,
   std::vector<std::string> arguments = {"in.ans", "out.ans"};
   arguments.insert(arguments.end(), switches.begin(), switches.end());
   Outcome result;
-  result.outcome = testing::runInProcess(arguments, terminal, files);
+  result.outcome = testing::runInProcess(arguments, terminal, files, tuning);
   result.console = terminal.output;
   return result;
 }
@@ -215,15 +215,16 @@ TEST_P(OutputSide, JudgesTheOpenedFilesAndReportsFailures) {
 
 const std::string kCrText = "a\r\nb\r\n";
 
-/// in.ans holds kCrText, out.ans `old`; `change` runs on the file system
-/// right after the existence check of out.ans, as another process may act
-/// while the run goes on.
-std::function<void(MemoryFileSystem&)> changedAfterTheCheck(
-    const std::optional<std::string>& old, const std::function<void(MemoryFileSystem&)>& change) {
-  return [old, change](MemoryFileSystem& files) {
+/// in.ans holds kCrText, out.ans "old" and victim.txt "victim"; `change`
+/// runs on the file system once, while the first question about out.ans
+/// waits, as another user of a shared folder may act.
+std::function<void(MemoryFileSystem&)> changedAtTheQuestion(
+    const std::function<void(MemoryFileSystem&)>& change) {
+  return [change](MemoryFileSystem& files) {
     files.addFile("in.ans", kCrText);
-    if (old) files.addFile("out.ans", *old);
-    files.afterExistenceCheck = [&files, change, done = false](const std::string& path) mutable {
+    files.addFile("out.ans", "old");
+    files.addFile("victim.txt", "victim");
+    files.afterLookup = [&files, change, done = false](const std::string& path) mutable {
       if (path != "out.ans" || done) return;
       done = true;
       change(files);
@@ -240,27 +241,80 @@ std::function<void(MemoryFileSystem&)> withInputAnd(
 }
 
 const std::string kAsked = "\n" + kQuestion + "\n";
+const std::string kAskedTwice = kAsked + kQuestion + "\n";
 const std::string kReadInput = "EReadError: Unable to read file \"in.ans\"";
+const std::string kAllProbed = "|CLhello\r\n" + testing::sauceRecord();
+
+/// An input that every probe reads (codes, CRs, a SAUCE record) whose read
+/// numbered `failing` fails once.
+std::function<void(MemoryFileSystem&)> inputFailingAtRead(int failing) {
+  return [failing](MemoryFileSystem& files) {
+    files.addFile("in.ans", kAllProbed);
+    files.inputFaults = [failing](testing::MemoryInputFile& in) { in.failedRead = failing; };
+  };
+}
+
+/// in.ans holds kCrText, out.ans "old", and `more` is done to the file system.
+std::function<void(MemoryFileSystem&)> withOldOutputAnd(
+    const std::function<void(MemoryFileSystem&)>& more) {
+  return withInputAnd([more](MemoryFileSystem& files) {
+    files.addFile("out.ans", "old");
+    more(files);
+  });
+}
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     FilesThatChangeOrFail, OutputSide,
     ::testing::Values(
         OutputSideCase{"LinkToTheInputSwappedInAtTheQuestion", {"-lf"},
-                       changedAfterTheCheck("old", [](MemoryFileSystem& files) {
+                       changedAtTheQuestion([](MemoryFileSystem& files) {
                          files.addLink("out.ans", "in.ans");
                        }),
                        "y", kAsked + lineAndEmpty(texts::kSameFile), false, "", kCrText},
-        OutputSideCase{"FileAppearingAfterTheCheckIsAskedAboutAndKeptOnN", {"-lf"},
-                       changedAfterTheCheck(std::nullopt, [](MemoryFileSystem& files) {
-                         files.addFile("out.ans", "theirs");
+        OutputSideCase{"LinkToAThirdFileSwappedInAtTheQuestionIsAskedAboutAndKeptOnN", {"-lf"},
+                       changedAtTheQuestion([](MemoryFileSystem& files) {
+                         files.addLink("out.ans", "victim.txt");
                        }),
-                       "n", kAsked + lineAndEmpty(kAborting), false, "", "theirs"},
-        OutputSideCase{"FileAppearingAfterTheCheckIsReplacedOnYes", {"-lf"},
-                       changedAfterTheCheck(std::nullopt, [](MemoryFileSystem& files) {
-                         files.addFile("out.ans", "theirs");
+                       "yn", kAskedTwice + lineAndEmpty(kAborting), false, "", "victim"},
+        OutputSideCase{"LinkToAThirdFileSwappedInAtTheQuestionIsWrittenOnlyOnASecondYes", {"-lf"},
+                       changedAtTheQuestion([](MemoryFileSystem& files) {
+                         files.addLink("out.ans", "victim.txt");
+                       }),
+                       "yy", kAskedTwice, true, "", "a\nb\n"},
+        OutputSideCase{"FileVanishingAtTheQuestionIsMadeAnew", {"-lf"},
+                       changedAtTheQuestion([](MemoryFileSystem& files) {
+                         files.remove("out.ans");
                        }),
                        "y", kAsked, true, "", "a\nb\n"},
+        OutputSideCase{"OutputThatCannotBeShortenedIsNotWritten", {"-lf"},
+                       withOldOutputAnd([](MemoryFileSystem& files) {
+                         files.outputTruncateFails = true;
+                       }),
+                       "y", kAsked, false, kCreateOutput, "old"},
+        OutputSideCase{"OutputWithoutIdentityIsNotEmptied", {"-lf"},
+                       withOldOutputAnd([](MemoryFileSystem& files) {
+                         files.outputIdentityUnknown = true;
+                       }),
+                       "y", kAsked, false, kCreateOutput, "old"},
+        OutputSideCase{"InputWithoutIdentityEmptiesNothing", {"-lf"},
+                       withOldOutputAnd([](MemoryFileSystem& files) {
+                         files.inputFaults = [](testing::MemoryInputFile& in) {
+                           in.fileIdentity.reset();
+                         };
+                       }),
+                       "y", kAsked, false, kCreateOutput, "old"},
+        OutputSideCase{"OutputThatIsTheConsoleFileIsRefused", {"-lf"},
+                       withOldOutputAnd([](MemoryFileSystem& files) {
+                         files.consoleFiles.insert("out.ans");
+                       }),
+                       "y", kAsked, false, kCreateOutput, "old"},
+        OutputSideCase{"ReadErrorInTheCodeLocatorBeforeAddingACode", {"-cl"},
+                       inputFailingAtRead(1), "y", "", false, kReadInput, std::nullopt},
+        OutputSideCase{"ReadErrorInTheCodeLocatorBeforeRemovingACode", {"--cl"},
+                       inputFailingAtRead(1), "y", "", false, kReadInput, std::nullopt},
+        OutputSideCase{"ReadErrorInTheSauceCheck", {"--sauce"},
+                       inputFailingAtRead(1), "y", "", false, kReadInput, std::nullopt},
         OutputSideCase{"DanglingLinkIsNotWrittenThrough", {"-lf"},
                        withInputAnd([](MemoryFileSystem& files) {
                          files.addDanglingLink("out.ans");
@@ -289,6 +343,23 @@ INSTANTIATE_TEST_SUITE_P(
                        "y", "", false, kReadInput, std::nullopt}),
     [](const auto& info) { return info.param.name; });
 // clang-format on
+
+// The pass's memory is taken before the output is opened: when it cannot
+// be had, the run ends with the out-of-memory report and the old output is
+// untouched. A block size no machine can allocate stands for a process
+// under an address-space limit.
+TEST(RunSequence, MemoryThatCannotBeHadLeavesTheOldOutputAlone) {
+  MemoryFileSystem files;
+  files.addFile("in.ans", kCrText);
+  files.addFile("out.ans", "old");
+  const PassTuning unaffordable{.blockSize = std::size_t{1} << (sizeof(std::size_t) * 8 - 1)};
+  // -po: the code locator reads into fixed bytes, so the pass's buffers are
+  // the first memory of that size the run asks for.
+  const Outcome result = run({"-po"}, files, "y", unaffordable);
+  expectEnding(result.outcome, "EOutOfMemory: Out of memory");
+  EXPECT_EQ(files.contents("out.ans"), "old");
+  EXPECT_EQ(result.console, "\n");
+}
 
 }  // namespace
 }  // namespace quorle

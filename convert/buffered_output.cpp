@@ -6,10 +6,8 @@
 
 namespace quorle {
 
-BufferedOutput::BufferedOutput(OutputFile& file, std::size_t capacity)
-    : file_(file),
-      capacity_(std::max<std::size_t>(capacity, 1)),
-      buffer_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
+BufferedOutput::BufferedOutput(OutputFile& file, std::span<char> buffer)
+    : file_(file), buffer_(buffer.data()), capacity_(buffer.size()) {}
 
 void BufferedOutput::append(const char* bytes, std::size_t count) {
   if (count > capacity_ - used_) {
@@ -20,12 +18,12 @@ void BufferedOutput::append(const char* bytes, std::size_t count) {
       return;
     }
   }
-  std::memcpy(buffer_.get() + used_, bytes, count);
+  std::memcpy(buffer_ + used_, bytes, count);
   used_ += count;
 }
 
 bool BufferedOutput::flush() {
-  if (used_ > 0) writeThrough(buffer_.get(), used_);
+  if (used_ > 0) writeThrough(buffer_, used_);
   used_ = 0;
   return !failed_;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <span>
 
 #include "convert/file_access.h"
@@ -13,7 +12,9 @@ namespace quorle {
 /// stays true.
 class BufferedOutput {
  public:
-  BufferedOutput(OutputFile& file, std::size_t capacity);
+  /// Gathers in `buffer` (not empty), which the caller keeps for the
+  /// object's lifetime.
+  BufferedOutput(OutputFile& file, std::span<char> buffer);
 
   void append(const char* bytes, std::size_t count);
   void put(char byte) {
@@ -25,7 +26,7 @@ class BufferedOutput {
   /// with commit().
   std::span<char> freeSpace() {
     if (used_ == capacity_) flush();
-    return {buffer_.get() + used_, capacity_ - used_};
+    return {buffer_ + used_, capacity_ - used_};
   }
   /// Counts `count` bytes written at the start of freeSpace() as gathered.
   void commit(std::size_t count) { used_ += count; }
@@ -37,8 +38,8 @@ class BufferedOutput {
   void writeThrough(const char* bytes, std::size_t count);
 
   OutputFile& file_;
+  char* buffer_;
   std::size_t capacity_;
-  std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
 };

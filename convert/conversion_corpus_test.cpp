@@ -76,10 +76,8 @@ TEST_F(Corpus, ProbesAgreeWithTheManifest) {
   for (const ManifestRow& row : rows_) {
     MemoryInputFile file(contents(dir_ / row.at("file_name")));
     ASSERT_EQ(std::to_string(file.bytes.size()), row.at("size_bytes")) << row.at("file_name");
-    EXPECT_EQ(SauceProbe(file), row.at("has_sauce") == "yes") << row.at("file_name");
-    EXPECT_EQ(CarriageReturnProbe(file), row.at("cr_bytes") == "0" ? CarriageReturnAnswer::absent
-                                                                   : CarriageReturnAnswer::present)
-        << row.at("file_name");
+    EXPECT_EQ(SauceProbe(file).answer, row.at("has_sauce") == "yes") << row.at("file_name");
+    EXPECT_EQ(CarriageReturnProbe(file).answer, row.at("cr_bytes") != "0") << row.at("file_name");
   }
 }
 

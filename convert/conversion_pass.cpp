@@ -62,15 +62,16 @@ LineEndKernel kernelFor(const ConversionOptions& options, const LineEndKernels& 
 class Pass {
  public:
   Pass(InputFile& input, OutputFile& output, const ConversionOptions& options,
-       PipeCodeOffsets codes, ProgressSink& sink, const PassTuning& tuning)
+       PipeCodeOffsets codes, ProgressSink& sink, const PassBuffers& buffers,
+       const LineEndKernels& lineEnds)
       : options_(options),
         codes_(codes),
-        input_(input, tuning.blockSize),
-        output_(output, tuning.blockSize),
+        input_(input, buffers.input.span()),
+        output_(output, buffers.output.span()),
         progress_(sink),
         crMatters_(options.lineEnding == LineEndingMode::lf),
         lfMatters_(options.lineEnding == LineEndingMode::crlf || options.maxLines > 0),
-        kernel_(kernelFor(options, tuning.lineEnds)) {}
+        kernel_(kernelFor(options, lineEnds)) {}
 
   IoOutcome run(std::int64_t size);
 
@@ -244,11 +245,18 @@ bool Pass::countLineEnd() {
 }  // namespace
 
 IoOutcome ConversionPass(InputFile& input, OutputFile& output, const ConversionOptions& options,
-                         PipeCodeOffsets codes, ProgressSink& progress, const PassTuning& tuning) {
+                         PipeCodeOffsets codes, ProgressSink& progress, const PassBuffers& buffers,
+                         const LineEndKernels& lineEnds) {
   const std::optional<std::int64_t> size = input.size();
   if (!size) return IoOutcome::readError;
-  Pass pass(input, output, options, codes, progress, tuning);
+  Pass pass(input, output, options, codes, progress, buffers, lineEnds);
   return pass.run(*size);
+}
+
+IoOutcome ConversionPass(InputFile& input, OutputFile& output, const ConversionOptions& options,
+                         PipeCodeOffsets codes, ProgressSink& progress, const PassTuning& tuning) {
+  const PassBuffers buffers(tuning.blockSize);
+  return ConversionPass(input, output, options, codes, progress, buffers, tuning.lineEnds);
 }
 
 }  // namespace quorle

@@ -2,6 +2,8 @@
 
 #include "convert/conversion_options.h"
 #include "convert/file_access.h"
+#include "convert/line_end_kernels.h"
+#include "convert/pass_buffers.h"
 #include "convert/pass_tuning.h"
 #include "convert/pipe_code_offsets.h"
 #include "convert/progress_sink.h"
@@ -23,5 +25,11 @@ namespace quorle {
 IoOutcome ConversionPass(InputFile& input, OutputFile& output, const ConversionOptions& options,
                          PipeCodeOffsets codes, ProgressSink& progress,
                          const PassTuning& tuning = {});
+
+/// The same pass in memory taken beforehand (blocks of the buffers' size),
+/// so that nothing is allocated once the output has been emptied.
+IoOutcome ConversionPass(InputFile& input, OutputFile& output, const ConversionOptions& options,
+                         PipeCodeOffsets codes, ProgressSink& progress, const PassBuffers& buffers,
+                         const LineEndKernels& lineEnds = SelectedLineEndKernels());
 
 }  // namespace quorle

@@ -64,11 +64,17 @@ class FileSystem {
   virtual bool exists(const std::string& path) = 0;
   /// True when both paths exist and name the same file (links followed).
   virtual bool sameFile(const std::string& first, const std::string& second) = 0;
+  /// The identity of the file the path names (links followed); nothing when
+  /// nothing stands there or it cannot be found.
+  virtual std::optional<FileIdentity> identityAt(const std::string& path) = 0;
+  /// True when standard output or standard error is a regular file with
+  /// this identity: console text written there would mix with the output.
+  virtual bool isConsoleFile(const FileIdentity& file) = 0;
   /// True when the path is a symbolic link that leads to no file: its
   /// target is missing or cannot be reached (a loop of links, for one).
   virtual bool isDanglingLink(const std::string& path) = 0;
-  /// Opens an existing file for reading and writing, without creating or
-  /// truncating it; nothing when it cannot be opened.
+  /// Opens an existing file for reading only; nothing when it cannot be
+  /// opened or is no file to convert (a directory, a FIFO).
   virtual std::unique_ptr<OpenedInputFile> openInput(const std::string& path) = 0;
   /// Opens the file that stands at the path for reading and writing,
   /// without creating or truncating it.

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "convert/input_window.h"
+#include "convert/pass_buffers.h"
 #include "text/ascii_case.h"
 #include "text/byte_names.h"
 
@@ -13,13 +15,15 @@ namespace quorle {
 namespace {
 
 /// Reads into all of `buffer` from `offset`, taking short reads in turn;
-/// returns how many bytes came before the end of the file or a failure.
-std::size_t readUpTo(InputFile& input, std::int64_t offset, std::span<char> buffer) {
+/// returns how many bytes came before the end of the file, or nothing when
+/// a read failed.
+std::optional<std::size_t> readUpTo(InputFile& input, std::int64_t offset, std::span<char> buffer) {
   std::size_t filled = 0;
   while (filled < buffer.size()) {
     const std::int64_t delivered =
         input.readAt(offset + static_cast<std::int64_t>(filled), buffer.subspan(filled));
-    if (delivered <= 0) break;
+    if (delivered < 0) return std::nullopt;
+    if (delivered == 0) break;
     filled += static_cast<std::size_t>(delivered);
   }
   return filled;
@@ -31,45 +35,55 @@ bool isPipeCode(std::span<const char, kPipeCodeSize> bytes, char first, char sec
 }
 
 /// True when the three bytes at `offset` are there and form the code.
-bool pipeCodeAt(InputFile& input, std::int64_t offset, char first, char second) {
+ProbeResult<bool> pipeCodeAt(InputFile& input, std::int64_t offset, char first, char second) {
   std::array<char, kPipeCodeSize> bytes{};
-  return readUpTo(input, offset, bytes) == bytes.size() && isPipeCode(bytes, first, second);
+  const std::optional<std::size_t> read = readUpTo(input, offset, bytes);
+  if (!read) return {IoOutcome::readError};
+  return {IoOutcome::ok, *read == bytes.size() && isPipeCode(bytes, first, second)};
 }
 
 }  // namespace
 
-bool SauceProbe(InputFile& input) {
+ProbeResult<bool> SauceProbe(InputFile& input) {
   const std::optional<std::int64_t> size = input.size();
-  if (!size || *size < static_cast<std::int64_t>(kSauceSize)) return false;
+  if (!size) return {IoOutcome::readError};
+  if (*size < static_cast<std::int64_t>(kSauceSize)) return {IoOutcome::ok, false};
   // Only the identifier at the start of the record is looked at.
   std::array<char, kSauceId.size()> identifier{};
   const std::int64_t recordStart = *size - static_cast<std::int64_t>(kSauceSize);
-  return readUpTo(input, recordStart, identifier) == identifier.size() &&
-         std::string_view(identifier.data(), identifier.size()) == kSauceId;
+  const std::optional<std::size_t> read = readUpTo(input, recordStart, identifier);
+  if (!read) return {IoOutcome::readError};
+  return {IoOutcome::ok, *read == identifier.size() &&
+                             std::string_view(identifier.data(), identifier.size()) == kSauceId};
 }
 
-CarriageReturnAnswer CarriageReturnProbe(InputFile& input, const PassTuning& tuning) {
+ProbeResult<bool> CarriageReturnProbe(InputFile& input, const PassTuning& tuning) {
   const std::optional<std::int64_t> size = input.size();
-  if (!size) return CarriageReturnAnswer::readError;
-  InputWindow window(input, tuning.blockSize);
+  if (!size) return {IoOutcome::readError};
+  const MemoryBlock block(tuning.blockSize);
+  InputWindow window(input, block.span());
   for (std::int64_t position = 0; position < *size; position = window.end()) {
-    if (!window.load(position, *size)) return CarriageReturnAnswer::readError;
-    if (std::memchr(window.data(), kCR, window.length()) != nullptr) {
-      return CarriageReturnAnswer::present;
-    }
+    if (!window.load(position, *size)) return {IoOutcome::readError};
+    if (std::memchr(window.data(), kCR, window.length()) != nullptr) return {IoOutcome::ok, true};
   }
-  return CarriageReturnAnswer::absent;
+  return {IoOutcome::ok, false};
 }
 
-std::int64_t PipeCodeLocator(InputFile& input, char first, char second) {
+ProbeResult<std::int64_t> PipeCodeLocator(InputFile& input, char first, char second) {
   for (const std::int64_t offset : {std::int64_t{0}, static_cast<std::int64_t>(kPipeCodeSize)}) {
-    if (pipeCodeAt(input, offset, first, second)) return offset;
+    const ProbeResult<bool> found = pipeCodeAt(input, offset, first, second);
+    if (found.outcome != IoOutcome::ok) return {found.outcome};
+    if (found.answer) return {IoOutcome::ok, offset};
   }
-  return kCodeAbsent;
+  return {IoOutcome::ok, kCodeAbsent};
 }
 
-PipeCodeOffsets LocatePipeCodes(InputFile& input) {
-  return {PipeCodeLocator(input, 'c', 'l'), PipeCodeLocator(input, 'p', 'o')};
+ProbeResult<PipeCodeOffsets> LocatePipeCodes(InputFile& input) {
+  const ProbeResult<std::int64_t> clearScreen = PipeCodeLocator(input, 'c', 'l');
+  if (clearScreen.outcome != IoOutcome::ok) return {clearScreen.outcome};
+  const ProbeResult<std::int64_t> noPause = PipeCodeLocator(input, 'p', 'o');
+  if (noPause.outcome != IoOutcome::ok) return {noPause.outcome};
+  return {IoOutcome::ok, {clearScreen.answer, noPause.answer}};
 }
 
 }  // namespace quorle

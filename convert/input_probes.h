@@ -9,24 +9,32 @@
 /// Read-only questions asked about the input before anything is written.
 namespace quorle {
 
+/// What a probe found, or that a read of the input failed on the way (then
+/// `answer` means nothing). The run turns a read failure into its report.
+template <typename Answer>
+struct ProbeResult {
+  IoOutcome outcome = IoOutcome::ok;  ///< ok or readError
+  Answer answer{};
+};
+
 /// True when the input ends in a SAUCE record: it is at least 128 bytes long
-/// and its last 128 bytes begin with "SAUCE" (upper case). A failure to read
-/// answers false on purpose: a record that cannot be read is not there, so
-/// --sauce refuses the file ("no SAUCE data") and nothing is cut from it.
-bool SauceProbe(InputFile& input);
+/// and its last 128 bytes begin with "SAUCE" (upper case). A file too short
+/// to hold a record, or one that ends before the record it claims, has
+/// none; a failed read or an unknown size is a read error.
+ProbeResult<bool> SauceProbe(InputFile& input);
 
-enum class CarriageReturnAnswer { absent, present, readError };
-
-/// Whether the input holds a CR byte anywhere, the SAUCE record included.
-/// Reads blocks of `tuning.blockSize` bytes.
-CarriageReturnAnswer CarriageReturnProbe(InputFile& input, const PassTuning& tuning = {});
+/// True when the input holds a CR byte anywhere, the SAUCE record included.
+/// Reads blocks of `tuning.blockSize` bytes. A failed read, a file that ends
+/// before its size and an unknown size are read errors.
+ProbeResult<bool> CarriageReturnProbe(InputFile& input, const PassTuning& tuning = {});
 
 /// Where the pipe code made of the bar and the lower-case letters `first`,
 /// `second` stands: 0 or 3 when it begins there (letters in any case), or
-/// kCodeAbsent.
-std::int64_t PipeCodeLocator(InputFile& input, char first, char second);
+/// kCodeAbsent. Fewer than three bytes at an offset (a short file) is no
+/// code there; a failed read is a read error.
+ProbeResult<std::int64_t> PipeCodeLocator(InputFile& input, char first, char second);
 
 /// Both codes the tool knows: "|CL" (c, l) and "|PO" (p, o).
-PipeCodeOffsets LocatePipeCodes(InputFile& input);
+ProbeResult<PipeCodeOffsets> LocatePipeCodes(InputFile& input);
 
 }  // namespace quorle

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "convert/input_probes.h"
@@ -23,7 +24,7 @@ std::string fileWithIdentifier(std::size_t length, const std::string& identifier
 TEST(SauceProbe, RecordFoundOnlyInFilesOfAtLeast128Bytes) {
   for (std::size_t length = 0; length <= 300; ++length) {
     MemoryInputFile file(fileWithIdentifier(length, "SAUCE00"));
-    EXPECT_EQ(SauceProbe(file), length >= 128) << "length " << length;
+    EXPECT_EQ(SauceProbe(file).answer, length >= 128) << "length " << length;
   }
 }
 
@@ -46,26 +47,22 @@ TEST(SauceProbe, IdentifierMustBeExactUpperCaseAtRecordStart) {
   // clang-format on
   for (const Case& c : cases) {
     MemoryInputFile file(c.bytes);
-    EXPECT_EQ(SauceProbe(file), c.found) << c.why;
+    const ProbeResult<bool> found = SauceProbe(file);
+    EXPECT_EQ(found.outcome, IoOutcome::ok) << c.why;
+    EXPECT_EQ(found.answer, c.found) << c.why;
   }
 }
 
-TEST(SauceProbe, FailuresAnswerFalse) {
-  MemoryInputFile unreadable(fileWithIdentifier(300, "SAUCE"));
-  unreadable.failFrom = 0;
-  EXPECT_FALSE(SauceProbe(unreadable));
-
-  MemoryInputFile sizeless(fileWithIdentifier(300, "SAUCE"));
-  sizeless.sizeUnknown = true;
-  EXPECT_FALSE(SauceProbe(sizeless));
-
+TEST(SauceProbe, ShortAndShrunkFilesHaveNoRecord) {
   MemoryInputFile shrunk(fileWithIdentifier(300, "SAUCE"));
   shrunk.reportedSize = 400;  // the record the size points at is gone
-  EXPECT_FALSE(SauceProbe(shrunk));
+  const ProbeResult<bool> gone = SauceProbe(shrunk);
+  EXPECT_EQ(gone.outcome, IoOutcome::ok);
+  EXPECT_FALSE(gone.answer);
 
   MemoryInputFile trickling(fileWithIdentifier(300, "SAUCE"));
   trickling.maxChunk = 2;  // short reads are taken in turn, not a failure
-  EXPECT_TRUE(SauceProbe(trickling));
+  EXPECT_TRUE(SauceProbe(trickling).answer);
 }
 
 TEST(CarriageReturnProbe, FindsACrAnywhereIncludingTheRecord) {
@@ -74,16 +71,15 @@ TEST(CarriageReturnProbe, FindsACrAnywhereIncludingTheRecord) {
       std::string bytes(length, '\n');
       bytes[at] = '\r';
       MemoryInputFile file(bytes);
-      EXPECT_EQ(CarriageReturnProbe(file, {.blockSize = 16}), CarriageReturnAnswer::present)
-          << length << " " << at;
+      EXPECT_TRUE(CarriageReturnProbe(file, {.blockSize = 16}).answer) << length << " " << at;
     }
   }
   MemoryInputFile crInRecord("text\n" + std::string("SAUCE00\r") + std::string(120, ' '));
-  EXPECT_EQ(CarriageReturnProbe(crInRecord), CarriageReturnAnswer::present);
+  EXPECT_TRUE(CarriageReturnProbe(crInRecord).answer);
   MemoryInputFile empty("");
-  EXPECT_EQ(CarriageReturnProbe(empty), CarriageReturnAnswer::absent);
+  EXPECT_FALSE(CarriageReturnProbe(empty).answer);
   MemoryInputFile unix("a\nb\n\x8D\x0C\x0E" + std::string(1000, '\n'));
-  EXPECT_EQ(CarriageReturnProbe(unix, {.blockSize = 16}), CarriageReturnAnswer::absent);
+  EXPECT_FALSE(CarriageReturnProbe(unix, {.blockSize = 16}).answer);
 }
 
 TEST(CarriageReturnProbe, CrOnEitherSideOfABlockBoundary) {
@@ -91,29 +87,29 @@ TEST(CarriageReturnProbe, CrOnEitherSideOfABlockBoundary) {
     std::string bytes(3 * kBlockSize + 5, 'x');
     bytes[at] = '\r';
     MemoryInputFile file(bytes);
-    EXPECT_EQ(CarriageReturnProbe(file), CarriageReturnAnswer::present) << at;
+    EXPECT_TRUE(CarriageReturnProbe(file).answer) << at;
   }
   MemoryInputFile none(std::string(3 * kBlockSize + 5, 'x'));
-  EXPECT_EQ(CarriageReturnProbe(none), CarriageReturnAnswer::absent);
+  EXPECT_FALSE(CarriageReturnProbe(none).answer);
   EXPECT_LE(none.reads, 4);  // read in blocks, not a byte at a time
 }
 
 TEST(CarriageReturnProbe, ReadFailuresAndShrunkFilesAreErrors) {
   MemoryInputFile failing(std::string(100, 'x') + "\r");
   failing.failFrom = 50;
-  EXPECT_EQ(CarriageReturnProbe(failing, {.blockSize = 16}), CarriageReturnAnswer::readError);
+  EXPECT_EQ(CarriageReturnProbe(failing, {.blockSize = 16}).outcome, IoOutcome::readError);
 
   MemoryInputFile shrunk(std::string(100, 'x'));
   shrunk.reportedSize = 101;
-  EXPECT_EQ(CarriageReturnProbe(shrunk, {.blockSize = 16}), CarriageReturnAnswer::readError);
+  EXPECT_EQ(CarriageReturnProbe(shrunk, {.blockSize = 16}).outcome, IoOutcome::readError);
 
   MemoryInputFile sizeless("\r");
   sizeless.sizeUnknown = true;
-  EXPECT_EQ(CarriageReturnProbe(sizeless), CarriageReturnAnswer::readError);
+  EXPECT_EQ(CarriageReturnProbe(sizeless).outcome, IoOutcome::readError);
 
   MemoryInputFile trickling(std::string(100, 'x') + "\r");
   trickling.maxChunk = 3;
-  EXPECT_EQ(CarriageReturnProbe(trickling, {.blockSize = 16}), CarriageReturnAnswer::present);
+  EXPECT_TRUE(CarriageReturnProbe(trickling, {.blockSize = 16}).answer);
 }
 
 TEST(PipeCodeLocator, CodesCountAtOffsetsZeroAndThreeOnly) {
@@ -144,27 +140,54 @@ TEST(PipeCodeLocator, CodesCountAtOffsetsZeroAndThreeOnly) {
   // clang-format on
   for (const Case& c : cases) {
     MemoryInputFile file(c.bytes);
-    EXPECT_EQ(PipeCodeLocator(file, 'c', 'l'), c.clearScreen) << c.bytes;
-    EXPECT_EQ(PipeCodeLocator(file, 'p', 'o'), c.noPause) << c.bytes;
+    EXPECT_EQ(PipeCodeLocator(file, 'c', 'l').answer, c.clearScreen) << c.bytes;
+    EXPECT_EQ(PipeCodeLocator(file, 'p', 'o').answer, c.noPause) << c.bytes;
   }
 }
 
 TEST(PipeCodeLocator, ShortFilesHaveNoCode) {
   for (const std::string bytes : {"", "|", "|C", "||", "xx|"}) {
     MemoryInputFile file(bytes);
-    EXPECT_EQ(PipeCodeLocator(file, 'c', 'l'), kCodeAbsent) << bytes;
+    const ProbeResult<std::int64_t> located = PipeCodeLocator(file, 'c', 'l');
+    EXPECT_EQ(located.outcome, IoOutcome::ok) << bytes;
+    EXPECT_EQ(located.answer, kCodeAbsent) << bytes;
   }
 }
 
-TEST(PipeCodeLocator, UnreadableOrTricklingInput) {
-  MemoryInputFile unreadable("|CL|PO");
-  unreadable.failFrom = 3;
-  EXPECT_EQ(PipeCodeLocator(unreadable, 'c', 'l'), 0);
-  EXPECT_EQ(PipeCodeLocator(unreadable, 'p', 'o'), kCodeAbsent);
-
+TEST(PipeCodeLocator, TricklingInputIsReadInTurn) {
   MemoryInputFile trickling("|PO|CL");
   trickling.maxChunk = 1;
-  EXPECT_EQ(PipeCodeLocator(trickling, 'c', 'l'), 3);
+  EXPECT_EQ(PipeCodeLocator(trickling, 'c', 'l').answer, 3);
+}
+
+// A read that fails once (a soft network mount, a reconnecting device) is a
+// read error in every probe, at its first read and at a later one: never
+// "no record", "no CR" or "no code", which would decide the run wrongly.
+TEST(Probes, AFailedReadAtAnyReadIsAReadError) {
+  const std::string withAll = "|CL|POa\r\n" + fileWithIdentifier(200, "SAUCE00");
+  struct Probe {
+    const char* name;
+    std::function<IoOutcome(MemoryInputFile&)> run;
+    std::size_t largestRead;  // small enough that the probe reads at least twice
+  };
+  const Probe probes[] = {
+      {"SAUCE", [](MemoryInputFile& in) { return SauceProbe(in).outcome; }, 2},
+      {"carriage return",
+       [](MemoryInputFile& in) { return CarriageReturnProbe(in, {.blockSize = 4}).outcome; }, 4},
+      {"pipe codes", [](MemoryInputFile& in) { return LocatePipeCodes(in).outcome; }, 3},
+  };
+  for (const Probe& probe : probes) {
+    for (int failing : {1, 2}) {
+      MemoryInputFile file(withAll);
+      file.failedRead = failing;
+      file.maxChunk = probe.largestRead;
+      EXPECT_EQ(probe.run(file), IoOutcome::readError) << probe.name << ", read " << failing;
+    }
+  }
+  MemoryInputFile sizeless(withAll);
+  sizeless.sizeUnknown = true;
+  EXPECT_EQ(SauceProbe(sizeless).outcome, IoOutcome::readError);
+  EXPECT_EQ(CarriageReturnProbe(sizeless).outcome, IoOutcome::readError);
 }
 
 }  // namespace

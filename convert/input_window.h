@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <span>
 
 #include "convert/file_access.h"
 
@@ -12,7 +12,8 @@ namespace quorle {
 /// end(). Memory stays at one block whatever the size of the file.
 class InputWindow {
  public:
-  InputWindow(InputFile& file, std::size_t capacity);
+  /// Reads into `buffer`, which the caller keeps for the window's lifetime.
+  InputWindow(InputFile& file, std::span<char> buffer);
 
   /// Reads the bytes from `position` on, at most one block and never at or
   /// past `limit`. False when the read fails or delivers nothing (the file
@@ -24,12 +25,11 @@ class InputWindow {
   std::int64_t end() const { return start_ + static_cast<std::int64_t>(length_); }
   std::size_t length() const { return length_; }
   /// The byte at file offset start().
-  const char* data() const { return buffer_.get(); }
+  const char* data() const { return buffer_.data(); }
 
  private:
   InputFile& file_;
-  std::size_t capacity_;
-  std::unique_ptr<char[]> buffer_;
+  std::span<char> buffer_;
   std::int64_t start_ = 0;
   std::size_t length_ = 0;
 };

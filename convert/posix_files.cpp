@@ -43,6 +43,22 @@ bool isFifo(int fd) {
   return ::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
+/// What an input may be: a regular file or a device. A directory opens for
+/// reading too, and a FIFO or socket has no size to judge the file at.
+bool isConvertibleInput(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return false;
+  return S_ISREG(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode);
+}
+
+/// Back to blocking reads once the kind of file is known: the input was
+/// opened without blocking so that a FIFO with no writer cannot hold the
+/// open for ever.
+bool blocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 FileIdentity identityIn(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
@@ -55,9 +71,17 @@ std::optional<FileIdentity> identityOf(int fd) {
 }
 
 /// The identity of the file the path names, links followed.
-std::optional<FileIdentity> identityAt(const std::string& path) {
+std::optional<FileIdentity> identityOfPath(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return identityIn(status);
+}
+
+/// The identity of the regular file open at `fd`, or nothing for any other
+/// kind of file (a terminal, a pipe, /dev/null) or a closed descriptor.
+std::optional<FileIdentity> regularFileIdentityOf(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   return identityIn(status);
 }
 
@@ -133,8 +157,19 @@ bool PosixFileSystem::exists(const std::string& path) {
 }
 
 bool PosixFileSystem::sameFile(const std::string& first, const std::string& second) {
-  const std::optional<FileIdentity> firstIdentity = identityAt(first);
-  return firstIdentity && firstIdentity == identityAt(second);
+  const std::optional<FileIdentity> firstIdentity = identityOfPath(first);
+  return firstIdentity && firstIdentity == identityOfPath(second);
+}
+
+std::optional<FileIdentity> PosixFileSystem::identityAt(const std::string& path) {
+  return identityOfPath(path);
+}
+
+bool PosixFileSystem::isConsoleFile(const FileIdentity& file) {
+  for (const int console : {STDOUT_FILENO, STDERR_FILENO}) {
+    if (regularFileIdentityOf(console) == file) return true;
+  }
+  return false;
 }
 
 bool PosixFileSystem::isDanglingLink(const std::string& path) {
@@ -145,8 +180,8 @@ bool PosixFileSystem::isDanglingLink(const std::string& path) {
 }
 
 std::unique_ptr<OpenedInputFile> PosixFileSystem::openInput(const std::string& path) {
-  FileDescriptor fd(openRetrying(path, O_RDWR));
-  if (!fd.valid()) return nullptr;
+  FileDescriptor fd(openRetrying(path, O_RDONLY | O_NONBLOCK));
+  if (!fd.valid() || !isConvertibleInput(fd.get()) || !blocking(fd.get())) return nullptr;
   const std::optional<std::int64_t> size = sizeOf(fd.get());
   if (!size) return nullptr;
   return std::make_unique<PosixInputFile>(std::move(fd), *size);

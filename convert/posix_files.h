@@ -16,10 +16,14 @@ class PosixFileSystem final : public FileSystem {
   /// True when both paths exist and name the same file (same device and
   /// inode, links followed).
   bool sameFile(const std::string& first, const std::string& second) override;
+  std::optional<FileIdentity> identityAt(const std::string& path) override;
+  /// Compares with standard output and standard error, where they are
+  /// regular files.
+  bool isConsoleFile(const FileIdentity& file) override;
   bool isDanglingLink(const std::string& path) override;
-  /// Opens an existing file for reading and writing, without creating or
-  /// truncating it and without a lock. Nothing when it cannot be opened or
-  /// its size cannot be found (a directory, a FIFO, no write permission).
+  /// Opens an existing regular file or device for reading only, without a
+  /// lock. Nothing when it cannot be opened, is of another kind (a
+  /// directory, a FIFO, a socket) or its size cannot be found.
   std::unique_ptr<OpenedInputFile> openInput(const std::string& path) override;
   /// Opens what stands at the path (links followed) for reading and
   /// writing. A FIFO is refused: nobody may be reading it.

@@ -1,5 +1,6 @@
 #include "convert/posix_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -127,35 +128,67 @@ TEST_F(PosixFiles, InputReadsAtOffsetsAndIsLeftUnchanged) {
   EXPECT_EQ(contents(file), "0123456789");
 }
 
-TEST_F(PosixFiles, InputsWithoutSizeOrAccessAreRefused) {
+TEST_F(PosixFiles, InputsThatAreNoFileToConvertAreRefused) {
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0666), 0);
+  // No writer holds the FIFO open: the open itself must not wait for one.
   EXPECT_EQ(files_.openInput(path("fifo")), nullptr) << "a FIFO has no size";
-  EXPECT_EQ(files_.openInput(dir_.path()), nullptr);
+  EXPECT_EQ(files_.openInput(dir_.path()), nullptr) << "a directory opens for reading";
   EXPECT_EQ(files_.openInput(path("missing")), nullptr);
   EXPECT_EQ(files_.openInput(""), nullptr);
 }
 
-TEST_F(PosixFiles, InputWithoutWritePermissionIsRefused) {
+// The input is only read: a file that may not be written opens all the
+// same, and is not written (its time of change stays).
+TEST_F(PosixFiles, InputWithoutWritePermissionOpensForReading) {
   const std::string file = make("art.ans", "x");
   fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
                                    fs::perms::group_exec | fs::perms::others_read |
                                    fs::perms::others_exec);
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  if (::geteuid() != 0) {
-    EXPECT_EQ(files_.openInput(file), nullptr);
-    return;
-  }
-  // Root may write anything: ask as an unprivileged user instead.
+  // Root may write anything: ask as an unprivileged user.
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    ::_exit(!files_.exists(file) ? 3 : files_.openInput(file) == nullptr ? 0 : 1);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const std::unique_ptr<OpenedInputFile> input = files_.openInput(file);
+    ::_exit(!files_.exists(file) ? 3 : input && input->size() == 1 ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: could not drop privileges, 3: not found";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: refused, 2: could not drop privileges, 3: not found";
+}
+
+// Standard output or error that is a regular file is told apart from any
+// other file; a device on them (here /dev/null) is no console file.
+TEST_F(PosixFiles, ConsoleFilesAreTheRegularFilesOnStandardOutputAndError) {
+  const std::string console = make("console.txt", "");
+  const std::string other = make("other.txt", "");
+  const std::optional<FileIdentity> consoleIdentity = files_.identityAt(console);
+  const std::optional<FileIdentity> otherIdentity = files_.identityAt(other);
+  const std::optional<FileIdentity> nullIdentity = files_.identityAt("/dev/null");
+  ASSERT_TRUE(consoleIdentity && otherIdentity && nullIdentity);
+  EXPECT_EQ(files_.identityAt(path("missing")), std::nullopt);
+  for (const int standard : {STDOUT_FILENO, STDERR_FILENO}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int consoleFd = ::open(console.c_str(), O_WRONLY);
+      const int nullFd = ::open("/dev/null", O_WRONLY);
+      const int otherStandard = standard == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO;
+      if (consoleFd < 0 || nullFd < 0 || ::dup2(consoleFd, standard) < 0 ||
+          ::dup2(nullFd, otherStandard) < 0)
+        ::_exit(2);
+      const bool right = files_.isConsoleFile(*consoleIdentity) &&
+                         !files_.isConsoleFile(*otherIdentity) &&
+                         !files_.isConsoleFile(*nullIdentity);
+      ::_exit(right ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "descriptor " << standard;
+  }
 }
 
 TEST_F(PosixFiles, OffsetsBeyondFourGibibytes) {

@@ -156,30 +156,35 @@ PipeCodeOffsets checkProbes(const FuzzCase& fuzzCase) {
   const std::string_view visible = file.substr(0, static_cast<std::size_t>(readable));
 
   MemoryInputFile input = inputFor(fuzzCase);
-  const bool sauce = SauceProbe(input);
+  const ProbeResult<bool> sauce = SauceProbe(input);
   // Only the identifier at the start of the record is read.
   const auto identifierEnd = std::ssize(file) - static_cast<std::int64_t>(kSauceSize) + 5;
   if (fuzzCase.sizeUnknown) {
-    require(!sauce, "the SAUCE probe answers no without a size");
+    require(sauce.outcome == IoOutcome::readError, "the SAUCE probe fails without a size");
   } else if (identifierEnd <= readable) {
-    require(sauce == referenceSauce(file), "the SAUCE probe");
+    require(sauce.outcome == IoOutcome::ok && sauce.answer == referenceSauce(file),
+            "the SAUCE probe");
   } else {
-    require(!sauce, "the SAUCE probe answers no when the record cannot be read");
+    require(sauce.outcome == IoOutcome::readError || !sauce.answer,
+            "the SAUCE probe never finds a record it could not read");
   }
 
-  const CarriageReturnAnswer carriageReturn = CarriageReturnProbe(input, tuningFor(fuzzCase));
+  const ProbeResult<bool> carriageReturn = CarriageReturnProbe(input, tuningFor(fuzzCase));
   if (wholeFile) {
-    require(carriageReturn == (referenceCarriageReturn(file) ? CarriageReturnAnswer::present
-                                                             : CarriageReturnAnswer::absent),
+    require(carriageReturn.outcome == IoOutcome::ok &&
+                carriageReturn.answer == referenceCarriageReturn(file),
             "the carriage-return probe");
   } else {
-    require(carriageReturn != CarriageReturnAnswer::absent || fuzzCase.sizeUnknown,
+    require(carriageReturn.outcome == IoOutcome::readError || carriageReturn.answer ||
+                fuzzCase.sizeUnknown,
             "the carriage-return probe never answers 'absent' for a file it could not read");
-    require(carriageReturn != CarriageReturnAnswer::present || referenceCarriageReturn(visible),
+    require(carriageReturn.outcome == IoOutcome::readError || !carriageReturn.answer ||
+                referenceCarriageReturn(visible),
             "the carriage-return probe finds only a CR that is there");
   }
 
-  const PipeCodeOffsets offsets = LocatePipeCodes(input);
+  const ProbeResult<PipeCodeOffsets> located = LocatePipeCodes(input);
+  const PipeCodeOffsets offsets = located.answer;
   // The codes stand in the first six bytes; the locator reads nothing else.
   if (readable >= std::min<std::int64_t>(std::ssize(file), 6)) {
     require(offsets == referencePipeCodes(file), "the pipe-code locator");

@@ -6,10 +6,10 @@
 namespace quorle::testing {
 
 RunOutcome runInProcess(const std::vector<std::string>& arguments, Terminal& terminal,
-                        FileSystem& files) {
+                        FileSystem& files, const PassTuning& tuning) {
   ConsoleServices console(terminal);
   console.consoleStart();
-  RunOutcome outcome = RunSequence(arguments, console, files);
+  RunOutcome outcome = RunSequence(arguments, console, files, tuning);
   console.consoleStop();
   return outcome;
 }

@@ -16,7 +16,7 @@ namespace quorle::testing {
 /// `arguments` follow the program name. What the console wrote is on the
 /// terminal afterwards.
 RunOutcome runInProcess(const std::vector<std::string>& arguments, Terminal& terminal,
-                        FileSystem& files);
+                        FileSystem& files, const PassTuning& tuning = {});
 
 /// The command line read as the run reads it, on a console whose standard
 /// input and output are redirected: the command line, or nothing when the

@@ -10,29 +10,39 @@ namespace {
 /// its file only when told to, and may fail to close.
 class NodeWriter final : public OpenedOutputFile {
  public:
-  NodeWriter(std::shared_ptr<MemoryFileSystem::Node> node, std::size_t capacity, bool closeFails)
-      : node_(std::move(node)), capacity_(capacity), closeFails_(closeFails) {}
+  struct Faults {
+    std::size_t capacity;
+    bool closeFails;
+    bool truncateFails;
+    bool identityUnknown;
+  };
+
+  NodeWriter(std::shared_ptr<MemoryFileSystem::Node> node, Faults faults)
+      : node_(std::move(node)), faults_(faults) {}
 
   bool write(std::span<const char> written) override {
     std::string& bytes = node_->bytes;
-    const std::size_t room = capacity_ - std::min(capacity_, bytes.size());
+    const std::size_t room = faults_.capacity - std::min(faults_.capacity, bytes.size());
     bytes.append(written.data(), std::min(room, written.size()));
     return written.size() <= room;
   }
 
-  std::optional<FileIdentity> identity() override { return node_->identity; }
+  std::optional<FileIdentity> identity() override {
+    if (faults_.identityUnknown) return std::nullopt;
+    return node_->identity;
+  }
 
   bool truncate() override {
+    if (faults_.truncateFails) return false;
     node_->bytes.clear();
     return true;
   }
 
-  bool close() override { return !closeFails_; }
+  bool close() override { return !faults_.closeFails; }
 
  private:
   std::shared_ptr<MemoryFileSystem::Node> node_;
-  std::size_t capacity_;
-  bool closeFails_;
+  Faults faults_;
 };
 
 }  // namespace
@@ -63,16 +73,32 @@ void MemoryFileSystem::setIdentity(const std::string& path, FileIdentity identit
   find(path)->identity = identity;
 }
 
+void MemoryFileSystem::remove(const std::string& path) {
+  nodes_.erase(path);
+  danglingLinks_.erase(path);
+}
+
 std::optional<std::string> MemoryFileSystem::contents(const std::string& path) const {
   const std::shared_ptr<Node> node = find(path);
   if (!node || node->directory) return std::nullopt;
   return node->bytes;
 }
 
-bool MemoryFileSystem::exists(const std::string& path) {
-  const bool found = find(path) != nullptr;
-  if (afterExistenceCheck) afterExistenceCheck(path);
-  return found;
+bool MemoryFileSystem::exists(const std::string& path) { return find(path) != nullptr; }
+
+std::optional<FileIdentity> MemoryFileSystem::identityAt(const std::string& path) {
+  const std::shared_ptr<Node> node = find(path);
+  const std::optional<FileIdentity> identity =
+      node ? std::optional<FileIdentity>(node->identity) : std::nullopt;
+  if (afterLookup) afterLookup(path);
+  return identity;
+}
+
+bool MemoryFileSystem::isConsoleFile(const FileIdentity& file) {
+  return std::ranges::any_of(consoleFiles, [&](const std::string& path) {
+    const std::shared_ptr<Node> node = find(path);
+    return node && !node->directory && node->identity == file;
+  });
 }
 
 bool MemoryFileSystem::sameFile(const std::string& first, const std::string& second) {
@@ -102,17 +128,20 @@ OutputOpening MemoryFileSystem::openExistingOutput(const std::string& path) {
 
 OutputOpening MemoryFileSystem::createNewOutput(const std::string& path) {
   if (path.empty()) return {nullptr, OutputOpenError::nothingThere};
-  if (uncreatable.contains(path)) return {nullptr, OutputOpenError::other};
+  // As on disk, an entry that stands there is found before the folder is
+  // asked whether a file may be made in it.
   if (find(path) || danglingLinks_.contains(path))
     return {nullptr, OutputOpenError::somethingThere};
+  if (uncreatable.contains(path)) return {nullptr, OutputOpenError::other};
   std::shared_ptr<Node> node = makeNode({}, false);
   nodes_[path] = node;
   return opened(node);
 }
 
 OutputOpening MemoryFileSystem::opened(std::shared_ptr<Node> node) const {
-  return {std::make_unique<NodeWriter>(std::move(node), outputCapacity, outputCloseFails),
-          OutputOpenError::none};
+  const NodeWriter::Faults faults{outputCapacity, outputCloseFails, outputTruncateFails,
+                                  outputIdentityUnknown};
+  return {std::make_unique<NodeWriter>(std::move(node), faults), OutputOpenError::none};
 }
 
 std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::find(const std::string& path) const {

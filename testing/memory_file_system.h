@@ -30,6 +30,8 @@ class MemoryFileSystem final : public FileSystem {
   /// The identity the file at `path` shows once opened. Every file gets its
   /// own on device 1 when it is made.
   void setIdentity(const std::string& path, FileIdentity identity);
+  /// Takes away the entry at `path` (a file stays while other names lead to it).
+  void remove(const std::string& path);
   /// The bytes of the regular file at `path`, if there is one.
   std::optional<std::string> contents(const std::string& path) const;
 
@@ -44,13 +46,21 @@ class MemoryFileSystem final : public FileSystem {
   /// Closing an output fails (a quota or a network file system that
   /// reports a lost write only there).
   bool outputCloseFails = false;
-  /// Runs right after each existence check, with its path: the place to
-  /// change the files as another process may while the run goes on, for
-  /// example while the overwrite question waits.
-  std::function<void(const std::string& path)> afterExistenceCheck;
+  /// An opened output cannot be shortened (truncate() answers false).
+  bool outputTruncateFails = false;
+  /// An opened output cannot tell its identity.
+  bool outputIdentityUnknown = false;
+  /// Paths of the files that standard output or standard error write to.
+  std::set<std::string> consoleFiles;
+  /// Runs right after each look at what stands at a path (identityAt), with
+  /// that path: the place to change the files as another process may while
+  /// the overwrite question waits, which follows that look.
+  std::function<void(const std::string& path)> afterLookup;
 
   bool exists(const std::string& path) override;
   bool sameFile(const std::string& first, const std::string& second) override;
+  std::optional<FileIdentity> identityAt(const std::string& path) override;
+  bool isConsoleFile(const FileIdentity& file) override;
   bool isDanglingLink(const std::string& path) override;
   std::unique_ptr<OpenedInputFile> openInput(const std::string& path) override;
   OutputOpening openExistingOutput(const std::string& path) override;

@@ -17,7 +17,8 @@
 
 namespace quorle::testing {
 
-/// An input held in memory. Faults: a read error from some offset on, a size
+/// An input held in memory. Faults: a read error from some offset on, or of
+/// one read only (a passing fault of the device), a size
 /// that claims more bytes than the file holds (it shrank after the size was
 /// taken), an unknown size, and reads that deliver only a few bytes at a time.
 /// `onRead` sees every read as it starts, to check what the caller has done
@@ -34,6 +35,7 @@ class MemoryInputFile final : public OpenedInputFile {
   std::int64_t readAt(std::int64_t offset, std::span<char> buffer) override {
     if (onRead) onRead(offset);
     ++reads;
+    if (reads == failedRead) return -1;
     if (offset < 0) return -1;
     if (offset >= failFrom) return -1;
     const auto held = static_cast<std::int64_t>(bytes.size());
@@ -53,6 +55,8 @@ class MemoryInputFile final : public OpenedInputFile {
   std::optional<std::int64_t> reportedSize;
   bool sizeUnknown = false;
   std::int64_t failFrom = std::numeric_limits<std::int64_t>::max();
+  int failedRead = 0;  ///< the read numbered this (from 1) fails, once
+
   std::size_t maxChunk = std::numeric_limits<std::int32_t>::max();
   std::int64_t furthestRead = 0;
   int reads = 0;

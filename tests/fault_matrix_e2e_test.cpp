@@ -211,6 +211,56 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 // ---------------------------------------------------------------------------
+// Memory
+
+/// True when this build runs under AddressSanitizer, which reserves far more
+/// address space than any limit that would still let the tool start.
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
+// Under every address-space limit, from one too small to load the tool to
+// one that lets it finish, the old output is either replaced by the
+// complete conversion or left as it was; where memory runs out after
+// start-up the report says so. The pass's memory is taken before the output
+// is emptied, and a failure to get it is no abort.
+TEST(FaultMatrix, AddressSpaceLimitNeverEmptiesTheOutput) {
+  if (!emulatorCommand().empty())
+    GTEST_SKIP() << "the emulator maps its own memory within the limit";
+  if (kAddressSanitizer)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than a limit leaves";
+  TempDir dir;
+  dir.write("in.ans", "a\r\nb\r\n");
+  int outOfMemoryReports = 0;
+  bool finished = false;
+  for (int kibibytes = 1024; kibibytes <= 32768 && !finished; kibibytes += 128) {
+    dir.write("out.ans", "old");
+    const ProcessResult result =
+        runTool({.arguments = {"in.ans", "out.ans", "-lf"},
+                 .input = StandardStream::pipe("y"),
+                 .output = StandardStream::null(),
+                 .workingDirectory = dir.path(),
+                 .prefix = {"sh", "-c",
+                            "ulimit -v " + std::to_string(kibibytes) + R"( && exec "$0" "$@")"}});
+    finished = result.exitStatus == 0;
+    if (finished) {
+      EXPECT_EQ(dir.read("out.ans"), "a\nb\n");
+      break;
+    }
+    EXPECT_EQ(dir.read("out.ans"), "old") << kibibytes << " KiB: " << result.standardError;
+    if (result.exitStatus == 217) {
+      expectReport(result.standardError, "EOutOfMemory: Out of memory");
+      ++outOfMemoryReports;
+    }
+  }
+  EXPECT_TRUE(finished) << "no limit up to 32 MiB let the tool finish";
+  EXPECT_GT(outOfMemoryReports, 0) << "no limit let the tool start and then run out";
+}
+
+// ---------------------------------------------------------------------------
 // Links
 
 TEST(FaultMatrix, InputThatLinksToTheOutputIsRefused) {

@@ -174,7 +174,9 @@ TEST(RunSequence, MissingInputsAreRefused) {
   }
 }
 
-TEST(RunSequence, InputWithoutWritePermissionIsReported) {
+// The input is only ever read: a file its user may not write converts like
+// any other, and stays as it was.
+TEST(RunSequence, InputWithoutWritePermissionIsConverted) {
   TempDir dir;
   dir.write("in.ans", "a\r\n");
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
@@ -187,10 +189,57 @@ TEST(RunSequence, InputWithoutWritePermissionIsReported) {
   const ProcessResult result = runTool({.arguments = {"in.ans", "out.ans", "-lf"},
                                         .workingDirectory = dir.path(),
                                         .prefix = prefix});
-  EXPECT_EQ(result.exitStatus, 217);
-  expectReport(result.standardError, "EFOpenError: Unable to open file \"in.ans\"");
-  EXPECT_FALSE(dir.exists("out.ans"));
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  EXPECT_EQ(dir.read("out.ans"), "a\n");
   EXPECT_EQ(dir.read("in.ans"), "a\r\n");
+}
+
+// Art on a read-only mount (a CD image, a read-only share) converts even for
+// root, whom no permission bit stops: the tool runs in its own mount
+// namespace in which the input's folder is bound read-only.
+TEST(RunSequence, InputOnAReadOnlyMountIsConverted) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("ro").c_str(), 0755), 0);
+  dir.write("ro/in.ans", "|CLa\r\n");
+  constexpr int kCannotMount = 77;
+  const std::vector<std::string> prefix = {
+      "unshare",
+      "--mount",
+      "--propagation",
+      "private",
+      "sh",
+      "-c",
+      "mount --bind ro ro && mount -o remount,bind,ro ro || exit 77; exec \"$0\" \"$@\""};
+  const ProcessResult result = runTool({.arguments = {"ro/in.ans", "out.ans", "--cl", "-lf"},
+                                        .workingDirectory = dir.path(),
+                                        .prefix = prefix});
+  if (result.exitStatus == kCannotMount || result.standardError.starts_with("unshare:"))
+    GTEST_SKIP() << "cannot make a read-only mount here: " << result.standardError;
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  EXPECT_EQ(dir.read("out.ans"), "a\n");
+  EXPECT_EQ(dir.read("ro/in.ans"), "|CLa\r\n");
+}
+
+// Standard output redirected to the file that /dev/stdout names as the
+// output: console text and art would mix in one file through two
+// descriptors. The open-failure report comes before anything is emptied
+// or written, so the file holds the console text only.
+TEST(RunSequence, OutputThatIsTheConsoleFileIsReported) {
+  TempDir dir;
+  dir.write("in.ans", "|CLhello\r\n");
+  const FileDescriptor console(
+      open(dir.file("out.ans").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  ASSERT_TRUE(console.valid());
+  const ProcessResult result = runTool({.arguments = {"in.ans", "/dev/stdout", "-po"},
+                                        .input = StandardStream::pipe("y"),
+                                        .output = StandardStream::given(console),
+                                        .workingDirectory = dir.path()});
+  EXPECT_EQ(result.exitStatus, 217);
+  expectReport(result.standardError, "EFOpenError: Unable to open file \"/dev/stdout\"");
+  std::string consoleText = "\n";
+  consoleText += texts::kOverwriteQuestion;
+  consoleText += '\n';
+  EXPECT_EQ(dir.read("out.ans"), consoleText);
 }
 
 TEST(RunSequence, OutputThatCannotBeCreatedIsReported) {
