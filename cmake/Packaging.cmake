@@ -6,17 +6,28 @@
 #   share/bash-completion/completions/quorle        the shell completions (rules in
 #   share/zsh/vendor-completions/_quorle            completions/CMakeLists.txt)
 #   share/fish/vendor_completions.d/quorle.fish
-#   share/doc/quorle/changelog.gz                   Debian changelog of a native package
-#   share/doc/quorle/copyright                      machine-readable copyright (DEP-5)
-#   share/lintian/overrides/quorle                  only for a fully static tool
+#   share/doc/<package>/changelog.gz                Debian changelog of a native package
+#   share/doc/<package>/copyright                   machine-readable copyright (DEP-5)
+#   share/lintian/overrides/<package>               only for a fully static tool
 # `cpack -G DEB` in the build folder packs the same tree below /usr.
+#
+# The package is quorle, or quorle-static for the fully static release build
+# (QUORLE_FULLY_STATIC): the two hold the same files but are different
+# builds, so they carry different names, and each replaces the other.
+# The changelog and copyright file are those of the Debian source package in
+# debian/, which dpkg-buildpackage builds the package quorle from.
 
 include(GNUInstallDirs)
 
+if(QUORLE_FULLY_STATIC)
+  set(QUORLE_PACKAGE_NAME quorle-static)
+else()
+  set(QUORLE_PACKAGE_NAME quorle)
+endif()
 set(QUORLE_MAN_PAGE ${PROJECT_SOURCE_DIR}/docs/quorle.1)
-set(QUORLE_DEBIAN_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/changelog)
-set(QUORLE_COPYRIGHT ${PROJECT_SOURCE_DIR}/packaging/copyright)
-set(QUORLE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quorle)
+set(QUORLE_DEBIAN_CHANGELOG ${PROJECT_SOURCE_DIR}/debian/changelog)
+set(QUORLE_COPYRIGHT ${PROJECT_SOURCE_DIR}/debian/copyright)
+set(QUORLE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${QUORLE_PACKAGE_NAME})
 
 # Manual page and changelog, gzipped as Debian wants them. -n leaves name and
 # time stamp out of the gzip header, so the same text always gives the same
@@ -97,7 +108,14 @@ endif()
 
 # Debian package.
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME quorle)
+set(CPACK_PACKAGE_NAME ${QUORLE_PACKAGE_NAME})
+if(QUORLE_FULLY_STATIC)
+  # The same files as the package quorle: one or the other is installed, and
+  # whatever needs the tool is content with either.
+  set(CPACK_DEBIAN_PACKAGE_CONFLICTS quorle)
+  set(CPACK_DEBIAN_PACKAGE_REPLACES quorle)
+  set(CPACK_DEBIAN_PACKAGE_PROVIDES quorle)
+endif()
 set(CPACK_PACKAGE_VENDOR "quorle developers")
 set(CPACK_PACKAGE_CONTACT "quorle developers <maintainers@quorle.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
@@ -139,15 +157,15 @@ if(QUORLE_FULLY_STATIC)
   if(QUORLE_HARDENING AND QUORLE_PIE_LINK_OPTION STREQUAL "-static-pie")
     set(lintian_override
       "# A static-pie program, not a shared library: it needs no library at all.\n"
-      "quorle: shared-library-lacks-prerequisites [usr/bin/quorle]\n")
+      "quorle-static: shared-library-lacks-prerequisites [usr/bin/quorle]\n")
   else()
     set(lintian_override
       "# A release build for old and small systems, linked statically on purpose.\n"
-      "quorle: statically-linked-binary [usr/bin/quorle]\n")
+      "quorle-static: statically-linked-binary [usr/bin/quorle]\n")
   endif()
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides ${lintian_override})
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quorle)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quorle-static)
 endif()
 
 # A dynamic binary needs only the C library, and the C++ runtime unless that

@@ -41,16 +41,30 @@ run_checks() {
     fi
     check "$helpers" quorle ar -- 'art one.ans' art2.ans artdir
     check "$helpers" quorle art2.ans no -- notes.txt
-    check "$helpers" quorle art2.ans out.ans - -- \
-        -cl -po --cl --po -sauce --sauce -lf -crlf -23 -24 -25
+    check "$helpers" quorle art2.ans out.ans - -- "${all_switches[@]}"
     check "$helpers" quorle in out --s -- --sauce
-    check "$helpers" quorle in out -lf -c -- -cl -crlf
+    check "$helpers" quorle in out -po -c -- -cl -crlf
     check "$helpers" quorle in out -lf -2 -- -23 -24 -25
-    check "$helpers" quorle in out -lf -CL -24 - -- \
-        -po --cl --po -sauce --sauce -crlf -23 -25
+    check "$helpers" quorle in out -po -CL -sauce - -- -lf -crlf -23 -24 -25
+    # Switches that exclude each other: once one of a group is on the line,
+    # in either letter case, no switch of the group is offered.
+    local row member given switch offered
+    for row in "-sauce --sauce" "-cl --cl" "-po --po" "-lf -crlf" "-23 -24 -25"; do
+        for member in $row; do
+            for given in "$member" "${member^^}"; do
+                offered=()
+                for switch in "${all_switches[@]}"; do
+                    [[ " $row " == *" $switch "* ]] || offered+=("$switch")
+                done
+                check "$helpers, $given on the line" quorle in out "$given" - -- "${offered[@]}"
+            done
+        done
+    done
     # Later words never complete as file names, even where one would match.
     check "$helpers" quorle in out ar --
 }
+
+all_switches=(-cl -po --cl --po -sauce --sauce -lf -crlf -23 -24 -25)
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

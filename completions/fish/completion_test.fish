@@ -24,13 +24,27 @@ source $completion_file
 set -l switches \
     -cl\tadd\ clear\ screen\ pipecode -po\tadd\ not\ pause\ pipecode \
     --cl\tremove\ clear\ screen\ pipecode --po\tremove\ not\ pause\ pipecode \
-    -sauce\tadd\ sauce\ data --sauce\tremove\ sauce\ data \
+    -sauce\tonly\ print\ that\ adding\ sauce\ data\ is\ not\ implemented \
+    --sauce\tremove\ sauce\ data \
     -lf\tconvert\ line\ endings\ to\ LFs/Unix -crlf\tconvert\ line\ endings\ to\ CRLFs/Windows \
-    -23\tkeep\ only\ 23\ lines -24\tkeep\ only\ 24\ lines -25\tkeep\ only\ 25\ lines
+    -23\tstop\ after\ 23\ line\ ends -24\tstop\ after\ 24\ line\ ends \
+    -25\tstop\ after\ 25\ line\ ends
 
 check "every switch after the paths" 'quorle a.ans b.ans -' $switches
 check "switches given are left out, in any letter case" 'quorle a.ans b.ans -lf -CL -' \
-    (string match -v -r '^-(lf|cl)\t' -- $switches)
+    (string match -v -r '^(-lf|-crlf|-cl|--cl)\t' -- $switches)
+# Switches that exclude each other: once one of a group is on the line, in
+# either letter case, no switch of the group is offered.
+for row in '-sauce --sauce' '-cl --cl' '-po --po' '-lf -crlf' '-23 -24 -25'
+    set -l members (string split ' ' -- $row)
+    set -l left_out '^('(string join '|' -- $members)')\t'
+    for member in $members
+        for given in $member (string upper -- $member)
+            check "$given on the line" "quorle a.ans b.ans $given -" \
+                (string match -v -r -- $left_out $switches)
+        end
+    end
+end
 check "long spellings" 'quorle a.ans b.ans --' (string match -- '--*' $switches)
 check "input path completes as a file name" 'quorle art' 'art one.ans' art2.ans artdir/
 check "output path completes as a file name" 'quorle in.ans art' 'art one.ans' art2.ans artdir/

@@ -72,9 +72,9 @@ switch_lines() {
 all_switches=(
   '-cl add clear screen pipecode' '-po add not pause pipecode'
   '--cl remove clear screen pipecode' '--po remove not pause pipecode'
-  '-sauce add sauce data' '--sauce remove sauce data'
+  '-sauce only print that adding sauce data is not implemented' '--sauce remove sauce data'
   '-lf convert line endings to LFs/Unix' '-crlf convert line endings to CRLFs/Windows'
-  '-23 keep only 23 lines' '-24 keep only 24 lines' '-25 keep only 25 lines'
+  '-23 stop after 23 line ends' '-24 stop after 24 line ends' '-25 stop after 25 line ends'
 )
 
 setopt extended_glob
@@ -83,7 +83,21 @@ check "every switch after the paths" "${(@f)$(switch_lines)}" -- $all_switches
 
 complete 'quorle in.ans out.ans -lf -CL -'
 check "switches given are left out, in any letter case" "${(@f)$(switch_lines)}" -- \
-  ${all_switches:#(-lf|-cl) *}
+  ${all_switches:#(-lf|-crlf|-cl|--cl) *}
+
+# Switches that exclude each other: once one of a group is on the line, in
+# either letter case, no switch of the group is offered.
+local row member given alternatives
+for row in '-sauce --sauce' '-cl --cl' '-po --po' '-lf -crlf' '-23 -24 -25'; do
+  alternatives=${(j:|:)${=row}}
+  for member in ${=row}; do
+    for given in $member ${(U)member}; do
+      complete "quorle in.ans out.ans $given -"
+      check "$given on the line" "${(@f)$(switch_lines)}" -- \
+        ${all_switches:#(${~alternatives}) *}
+    done
+  done
+done
 
 complete 'quorle art'
 check "input path completes as a file name" ${(Q)${(z)listed}} -- 'art one.ans' art2.ans artdir/

@@ -34,7 +34,8 @@ for package in "$@"; do
         esac
     done
     contents=$(dpkg-deb -c "$package")
-    for file in usr/bin/quorle usr/share/doc/quorle/changelog.gz usr/share/doc/quorle/copyright \
+    name=$(dpkg-deb -f "$package" Package)
+    for file in usr/bin/quorle "usr/share/doc/$name/changelog.gz" "usr/share/doc/$name/copyright" \
         usr/share/man/man1/quorle.1.gz usr/share/bash-completion/completions/quorle \
         usr/share/zsh/vendor-completions/_quorle usr/share/fish/vendor_completions.d/quorle.fish; do
         case $contents in

@@ -362,7 +362,8 @@ def main():
         return SKIPPED
     if arguments.case.startswith("corpus"):
         if not os.path.isdir(arguments.corpus):
-            print(f"SKIP: no art corpus at {arguments.corpus}")
+            print(f"SKIP: no art corpus at {arguments.corpus} "
+                  "(configure with -DQUORLE_CORPUS_DIR=<folder> to check one)")
             return SKIPPED
         files = corpus_files(arguments.corpus)
     else:

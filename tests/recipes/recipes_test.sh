@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Runs the scripting recipes of the README and the manual page, as they are
+# written in examples/ and quoted in the two documents, with the built tool:
+#   - converted (examples/converted.sh) tells a conversion, a refusal and a
+#     failure apart, and the shell that runs it holds none of the progress
+#     text: its peak resident memory (VmHWM) on a 16 MiB input stays far
+#     below what capturing the console text costs, which is measured beside
+#     it as the control;
+#   - pack.sh applies a set of changes to a pack of files made here, skipping
+#     those a file refuses, and every output is compared byte for byte; with
+#     the art corpus (third argument) it also runs over a copy of the corpus;
+#   - every line of the recipe files stands verbatim in README.md, and those
+#     of converted.sh in the manual page too (roff escapes undone).
+# Usage: recipes_test.sh <quorle> <source folder> [<corpus folder>]
+set -uo pipefail
+tool=$(realpath "$1") source_dir=$(realpath "$2") corpus=${3:-}
+examples=$source_dir/examples
+PATH=$(dirname "$tool"):$PATH
+[[ $(command -v quorle) == "$tool" ]] || { echo "the tool must be named quorle: $tool"; exit 1; }
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+
+sauce_record() {
+  printf 'SAUCE00'
+  head -c 121 /dev/zero | tr '\0' ' '
+}
+
+# --- converted: status 0, 1 or 2 -------------------------------------------
+
+# shellcheck source=examples/converted.sh
+source "$examples/converted.sh"
+printf 'one\r\ntwo\r\n' >crlf.ans
+mkdir folder.ans
+# Each row: status | quorle arguments | what it shows.
+for row in "0|crlf.ans conv.out -lf|a conversion" \
+  "1|crlf.ans refused.out --sauce|a refusal (no SAUCE record)" \
+  "2|folder.ans failed.out -lf|a failure (an input that cannot be opened)"; do
+  IFS='|' read -r expected arguments label <<<"$row"
+  # shellcheck disable=SC2086  # the arguments are words
+  converted $arguments 2>/dev/null
+  got=$?
+  ((got == expected)) || fail "converted: $label gave status $got, not $expected"
+done
+[[ $(cat conv.out) == $'one\ntwo' ]] || fail "converted: the conversion's output differs"
+[[ ! -e refused.out ]] || fail "converted: a refusal wrote an output"
+
+# --- converted: bounded memory ----------------------------------------------
+
+# 16 MiB of CR LF lines: -lf prints 64 MiB of progress text.
+head -c 12582912 /dev/zero | tr '\0' 'x' | fold -w 78 | sed 's/$/\r/' >large.ans
+# peak_kib <command>: runs it in a new bash, prints that shell's VmHWM in KiB
+# (read with builtins: an outside program would replace the shell).
+peak_kib() {
+  bash -c "source '$examples/converted.sh'; $1"'
+    while read -r key value _; do [[ $key == VmHWM: ]] && echo "$value"; done </proc/$$/status'
+}
+recipe_peak=$(peak_kib 'converted large.ans large.out -lf || echo "status $?" >&2')
+# shellcheck disable=SC2016  # expanded by the new shell
+captured_peak=$(peak_kib 'm=$(quorle large.ans captured.out -lf </dev/null)')
+echo "peak memory of the shell: converted ${recipe_peak} KiB, captured console text ${captured_peak} KiB"
+((recipe_peak < 32768)) || fail "converted: the shell peaked at $recipe_peak KiB"
+((captured_peak > 65536)) || fail "control: capturing the text peaked at only $captured_peak KiB"
+if [[ $(stat -c %s large.out) != $(($(stat -c %s large.ans) - $(wc -l <large.ans))) ]] ||
+  grep -q $'\r' large.out; then
+  fail "converted: the large output is not the whole input with LF line ends"
+fi
+rm -f large.ans large.out captured.out
+
+# --- pack.sh over a small pack ----------------------------------------------
+
+mkdir art
+{ printf '|CLline %s\r\n' 1; printf 'line %s\r\n' $(seq 2 30); sauce_record; } >art/full.ans
+printf 'line %s\n' $(seq 1 30) >art/unix.ans
+printf 'line one\n' >art/short.ans
+seq 1 24 | sed 's/^/line /' >expected-full
+seq 1 24 | sed 's/^/line /' >expected-unix
+printf 'line one\n' >expected-short
+packed=$("$examples/pack.sh" art bbs --sauce --cl -lf -24)
+got=$?
+((got == 0)) || fail "pack.sh: status $got"
+for name in full unix short; do
+  cmp -s "bbs/$name.ans" "expected-$name" || fail "pack.sh: bbs/$name.ans differs"
+done
+expected_notes=$'short.ans: --sauce skipped\nshort.ans: --cl skipped\nshort.ans: -lf skipped
+unix.ans: --sauce skipped\nunix.ans: --cl skipped\nunix.ans: -lf skipped'
+[[ $(sort <<<"$packed") == "$(sort <<<"$expected_notes")" ]] ||
+  fail "pack.sh: printed <$packed>"
+
+# A CR inside the SAUCE record only: -crlf is refused until --sauce has run.
+mkdir art2
+{ printf 'line one\nline two\nSAUCE00\r'; head -c 120 /dev/zero; } >art2/record.ans
+printf 'line one\r\nline two\r\n' >expected-record
+head -c 18 art2/record.ans >expected-record-first  # -crlf refused, --sauce applied
+"$examples/pack.sh" art2 bbs2 -crlf --sauce >/dev/null
+cmp -s bbs2/record.ans expected-record-first || fail "pack.sh: -crlf before --sauce differs"
+"$examples/pack.sh" art2 bbs3 --sauce -crlf >/dev/null
+cmp -s bbs3/record.ans expected-record || fail "pack.sh: --sauce then -crlf differs"
+
+# --- pack.sh over the art corpus --------------------------------------------
+
+if [[ -n $corpus && -d $corpus ]]; then
+  mkdir corpus
+  find "$corpus" -maxdepth 1 -type f ! -name MANIFEST.tsv -exec cp -t corpus {} +
+  "$examples/pack.sh" corpus corpus-bbs --sauce -lf >/dev/null || fail "pack.sh: corpus status $?"
+  for file in corpus/*; do
+    out=corpus-bbs/${file##*/}
+    [[ -f $out ]] || { fail "pack.sh: no $out"; continue; }
+    ! grep -q $'\r' "$out" || fail "pack.sh: $out keeps a CR"
+    size=$(stat -c %s "$out")
+    ((size < 128)) || [[ $(tail -c 128 "$out" | head -c 5) != SAUCE ]] ||
+      fail "pack.sh: $out keeps its SAUCE record"
+  done
+  echo "pack.sh: $(find corpus -type f | wc -l) corpus files packed with --sauce -lf"
+else
+  echo "pack.sh: no art corpus at ${corpus:-(none given)}, only the small pack"
+fi
+
+# --- the documents quote the recipes as they are -----------------------------
+
+roff_text() { sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\e/\\/g' -e 's/\\(dq/"/g' "$1"; }
+for pair in "converted.sh|README.md" "pack.sh|README.md" "converted.sh|docs/quorle.1"; do
+  recipe=${pair%|*} document=${pair#*|}
+  if [[ $document == *.1 ]]; then text=$(roff_text "$source_dir/$document"); else text=$(<"$source_dir/$document"); fi
+  while IFS= read -r line; do
+    [[ -z $line ]] && continue
+    grep -qxF -- "$line" <<<"$text" || fail "$document does not quote this line of $recipe: $line"
+  done <"$examples/$recipe"
+done
+
+if ((failures)); then
+  echo "$failures recipe check(s) failed"
+  exit 1
+fi
+echo "recipe checks passed"
