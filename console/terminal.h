@@ -25,7 +25,8 @@ class Terminal {
   /// Saves the settings of the terminal and switches it to raw mode; true
   /// when the settings were changed and must be put back.
   virtual bool enterRawMode() = 0;
-  /// Puts back the settings saved by enterRawMode.
+  /// Puts back the settings saved by enterRawMode, unless the terminal's
+  /// settings have changed since this process made them raw.
   virtual void restoreMode() = 0;
   /// Waits up to `milliseconds` (negative: without limit) for standard input
   /// to have a byte or reach its end; true when a read will not block.

@@ -160,8 +160,7 @@ TEST(TerminalSignalsTest, EveryStopRestoresAndEveryContinueMakesRawAgain) {
       if (!sameSettings(now, rawSettings(changed))) return 10 + cycle;
     }
     const HeldTerminalSignals held;
-    const termios back = removeTerminalRestoringHandlers();
-    tcsetattr(terminal.slave, TCSANOW, &back);
+    putBackIfUnchanged(terminal.slave, removeTerminalRestoringHandlers());
     return 0;
   });
   for (const termios& expected : {saved, changed}) {
