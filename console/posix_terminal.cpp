@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "console/locale_charset.h"
 #include "console/owned_settings.h"
 #include "console/raw_settings.h"
 #include "console/terminal_signals.h"
@@ -40,6 +41,8 @@ std::optional<WindowSize> PosixTerminal::windowSize() {
   if (ioctl(kOutput, TIOCGWINSZ, &size) != 0) return std::nullopt;
   return WindowSize{size.ws_col, size.ws_row};
 }
+
+TerminalCharset PosixTerminal::textCharset() { return localeCharset(); }
 
 // While the raw settings are in effect, a signal that ends or stops the
 // process puts the saved ones back first.
