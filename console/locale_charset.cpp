@@ -1,7 +1,7 @@
 #include "console/locale_charset.h"
 
+#include <clocale>
 #include <langinfo.h>
-#include <locale.h>
 
 #include <string_view>
 

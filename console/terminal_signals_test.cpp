@@ -304,7 +304,8 @@ TEST(TerminalSignalsTest, StackOverflowStillRestores) {
   const pid_t child = runInChild([&] {
     // A small stack, so that it runs out soon (an emulator may keep a stack
     // size of its own; the recursion reaches its end there as well).
-    const rlimit small{256 * 1024, 256 * 1024};
+    constexpr rlim_t kSmallStack = rlim_t{256} * 1024;
+    const rlimit small{kSmallStack, kSmallStack};
     setrlimit(RLIMIT_STACK, &small);
     installOnRawTerminal(terminal.slave, saved);
     return recurseWithoutEnd(0);

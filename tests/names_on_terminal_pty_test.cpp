@@ -1,9 +1,9 @@
 // A name from outside (a path, a switch) that holds C1 control codes: on a
 // terminal it is shown, never executed, by the locale's character set; to a
 // file or pipe it stays exactly as typed.
+#include <clocale>
 #include <gtest/gtest.h>
 #include <langinfo.h>
-#include <locale.h>
 
 #include <string>
 #include <vector>
