@@ -6,14 +6,15 @@
 
 namespace quorle {
 
-std::string formatFailureReport(const FailureReport& report, ReportDestination destination) {
+std::string formatFailureReport(const FailureReport& report, ReportDestination destination,
+                                TerminalCharset charset) {
   char site[17];
   std::snprintf(site, sizeof site, "%016llX", static_cast<unsigned long long>(report.site));
   std::string text = "An unhandled exception occurred at $";
   text += site;
   text += ":\n";
   const std::string message = destination == ReportDestination::terminal
-                                  ? withControlBytesShown(report.message)
+                                  ? withControlBytesShown(report.message, charset)
                                   : report.message;
   text += report.className + ": " + message + "\n";
   text += "  $";

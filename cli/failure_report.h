@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/control_bytes.h"
+
 namespace quorle {
 
 /// A failure that ends the run with status 217 and a four-line report on
@@ -14,13 +16,15 @@ struct FailureReport {
   std::string message;    ///< e.g. Unable to open file "in.ans"
 };
 
-/// Where the report goes. On a terminal the control bytes of the message (a
-/// path may hold any byte) show as '?'; a file or pipe gets the path exactly
-/// as it was given, for callers that read it.
+/// Where the report goes. On a terminal the control codes of the message (a
+/// path may hold any byte) show as '?', by the terminal's character set
+/// (withControlBytesShown); a file or pipe gets the path exactly as it was
+/// given, for callers that read it.
 enum class ReportDestination { fileOrPipe, terminal };
 
 /// The four report lines, each ended by LF.
 std::string formatFailureReport(const FailureReport& report,
-                                ReportDestination destination = ReportDestination::fileOrPipe);
+                                ReportDestination destination = ReportDestination::fileOrPipe,
+                                TerminalCharset charset = TerminalCharset::eightBit);
 
 }  // namespace quorle

@@ -35,7 +35,8 @@ int runTool(int argc, char** argv) {
     const auto destination = quorle::standardErrorIsTerminal()
                                  ? quorle::ReportDestination::terminal
                                  : quorle::ReportDestination::fileOrPipe;
-    quorle::writeStandardError(quorle::formatFailureReport(*outcome.report, destination));
+    quorle::writeStandardError(
+        quorle::formatFailureReport(*outcome.report, destination, terminal.textCharset()));
   }
   return outcome.exitStatus;
 }

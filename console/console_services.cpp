@@ -14,9 +14,9 @@ std::uint8_t screenSide(int measured, std::uint8_t fallback) {
   return static_cast<std::uint8_t>(std::min(measured, kLargestScreenSide));
 }
 
-ScreenGeometry terminalScreen(const std::optional<WindowSize>& size) {
+ScreenGeometry terminalScreen(const std::optional<WindowSize>& size, TerminalCharset charset) {
   const ScreenGeometry standard;
-  ScreenGeometry screen{true, standard.width, standard.height};
+  ScreenGeometry screen{true, standard.width, standard.height, charset};
   if (size) {
     screen.width = screenSide(size->columns, standard.width);
     screen.height = screenSide(size->rows, standard.height);
@@ -49,7 +49,7 @@ void ConsoleServices::consoleStart() {
 
 void ConsoleServices::startOnTerminal() {
   restoreNeeded_ = terminal_.enterRawMode();
-  cursor_ = ScreenCursor(terminalScreen(terminal_.windowSize()));
+  cursor_ = ScreenCursor(terminalScreen(terminal_.windowSize(), terminal_.textCharset()));
   keys_.setLineMode(false);
   findCursorPosition();
   buffer_ += kResetAttributes;

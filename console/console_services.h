@@ -34,7 +34,7 @@ class ConsoleServices {
 
   /// Writes the text and a line end. How the bytes of a text show is told
   /// at ScreenCursor::writeText: an LF is a line end, a CR returns to column
-  /// 1, other control bytes show as '?' on a terminal.
+  /// 1, other control codes show as '?' on a terminal.
   void writeLine(std::string_view text);
   /// Writes the text without a line end.
   void writeText(std::string_view text);

@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "console/locale_charset.h"
+#include "console/owned_settings.h"
 #include "console/raw_settings.h"
 #include "console/terminal_signals.h"
 #include "io/write_all.h"
@@ -40,6 +42,8 @@ std::optional<WindowSize> PosixTerminal::windowSize() {
   return WindowSize{size.ws_col, size.ws_row};
 }
 
+TerminalCharset PosixTerminal::textCharset() { return localeCharset(); }
+
 // While the raw settings are in effect, a signal that ends or stops the
 // process puts the saved ones back first.
 bool PosixTerminal::enterRawMode() {
@@ -54,7 +58,9 @@ bool PosixTerminal::enterRawMode() {
 }
 
 // The settings put back are the ones saved at the start, or those found
-// when the run was last continued after a stop.
+// when the run was last continued after a stop; only while the terminal
+// still has the raw settings this run set (another run on the same terminal
+// may have put its own back since).
 void PosixTerminal::restoreMode() {
   if (!rawInEffect_) return;
   rawInEffect_ = false;
@@ -63,8 +69,7 @@ void PosixTerminal::restoreMode() {
   while (tcdrain(kOutput) != 0 && errno == EINTR) {
   }
   const HeldTerminalSignals held;
-  const termios saved = removeTerminalRestoringHandlers();
-  tcsetattr(kOutput, TCSANOW, &saved);
+  putBackIfUnchanged(kOutput, removeTerminalRestoringHandlers());
 }
 
 bool PosixTerminal::waitForInput(int milliseconds) {

@@ -16,6 +16,7 @@ class PosixTerminal final : public Terminal {
   bool outputIsTerminal() override;
   bool inputIsTerminal() override;
   std::optional<WindowSize> windowSize() override;
+  TerminalCharset textCharset() override;
   bool enterRawMode() override;
   void restoreMode() override;
   bool waitForInput(int milliseconds) override;

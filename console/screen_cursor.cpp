@@ -16,13 +16,24 @@ void ScreenCursor::placeAt(CursorPosition position) {
 }
 
 void ScreenCursor::writeText(std::string_view text, std::string& out) {
-  for (const char byte : text) {
+  if (!screen_.isTerminal) {
+    writeBytes(text, out);
+    return;
+  }
+  constexpr char kLineControls[] = {kCR, kLF};
+  writeBytes(withControlBytesShown(text, screen_.charset,
+                                   std::string_view(kLineControls, sizeof kLineControls)),
+             out);
+}
+
+void ScreenCursor::writeBytes(std::string_view bytes, std::string& out) {
+  for (const char byte : bytes) {
     if (byte == kCR) {
       carriageReturn(out);
     } else if (byte == kLF) {
       lineEnd(out);
     } else {
-      writeShownByte(shown(byte), out);
+      writeShownByte(byte, out);
     }
   }
 }
@@ -105,10 +116,6 @@ void ScreenCursor::appendShortestMove(CursorPosition target, std::string& out) c
   } else {
     appendCursorPosition(target.row, target.column, out);
   }
-}
-
-char ScreenCursor::shown(char byte) const {
-  return screen_.isTerminal && isControlByte(byte) ? '?' : byte;
 }
 
 }  // namespace quorle

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/control_bytes.h"
+
 namespace quorle {
 
 /// Columns and rows are counted in 8 bits: the largest screen side, and the
@@ -19,11 +21,13 @@ struct CursorPosition {
 };
 
 /// What the cursor moves on: a terminal (control sequences are sent) or a
-/// file or pipe (only the text and line feeds), and the screen size.
+/// file or pipe (only the text and line feeds), the screen size, and how a
+/// terminal reads the bytes from 0x80 up.
 struct ScreenGeometry {
   bool isTerminal = false;
   std::uint8_t width = 80;
   std::uint8_t height = 25;
+  TerminalCharset charset = TerminalCharset::eightBit;
 };
 
 /// The console's own idea of where the cursor stands. Turns texts, line ends
@@ -41,9 +45,10 @@ class ScreenCursor {
 
   /// Appends the bytes that show `text`. Each byte takes one column and the
   /// text wraps at the right edge; CR returns to column 1 and LF is a line
-  /// end. On a terminal every other control byte (below 0x20, and DEL) is
-  /// shown as '?', so that a text can neither reprogram the terminal nor
-  /// move the cursor behind the console's back.
+  /// end. On a terminal every other control code is shown as '?'
+  /// (withControlBytesShown, by the screen's character set), so that a text
+  /// can neither reprogram the terminal nor move the cursor behind the
+  /// console's back.
   void writeText(std::string_view text, std::string& out);
   /// Appends a line end: to column 1 of the next row, or of the bottom row
   /// again once the bottom row is reached (the screen scrolls).
@@ -57,7 +62,7 @@ class ScreenCursor {
   void carriageReturn(std::string& out);
   void nextLine(bool inColumnOne, std::string& out);
   void appendShortestMove(CursorPosition target, std::string& out) const;
-  char shown(char byte) const;
+  void writeBytes(std::string_view bytes, std::string& out);
 
   ScreenGeometry screen_;
   CursorPosition position_;

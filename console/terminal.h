@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "text/control_bytes.h"
+
 /// The thin platform layer under the console: standard input and output and
 /// their terminal settings. PosixTerminal implements it with termios; tests
 /// use a scripted fake.
@@ -22,10 +24,14 @@ class Terminal {
   virtual bool inputIsTerminal() = 0;
   /// The window size of the terminal on standard output, when it can be read.
   virtual std::optional<WindowSize> windowSize() = 0;
+  /// How the terminal reads the bytes from 0x80 up, by the locale's
+  /// character set.
+  virtual TerminalCharset textCharset() = 0;
   /// Saves the settings of the terminal and switches it to raw mode; true
   /// when the settings were changed and must be put back.
   virtual bool enterRawMode() = 0;
-  /// Puts back the settings saved by enterRawMode.
+  /// Puts back the settings saved by enterRawMode, unless the terminal's
+  /// settings have changed since this process made them raw.
   virtual void restoreMode() = 0;
   /// Waits up to `milliseconds` (negative: without limit) for standard input
   /// to have a byte or reach its end; true when a read will not block.

@@ -5,16 +5,16 @@
 #include <array>
 #include <cerrno>
 
+#include "console/owned_settings.h"
 #include "console/raw_settings.h"
 
 namespace quorle {
 namespace {
 
-// Every catchable signal whose default action ends or stops the process.
-// SIGPIPE and SIGXFSZ are not here: the tool ignores them, so that a write
-// they would interrupt fails and is reported instead. Real-time signals are
-// left out: nothing sends them to this tool.
-constexpr std::array kSignalTable = {
+// Every catchable signal below the real-time ones whose default action ends
+// or stops the process. SIGPIPE and SIGXFSZ are not here: the tool ignores
+// them, so that a write they would interrupt fails and is reported instead.
+constexpr std::array kFixedSignals = {
     TerminalSignal{SIGTERM, SignalKind::kEnds},
     TerminalSignal{SIGHUP, SignalKind::kEnds},
     TerminalSignal{SIGINT, SignalKind::kEnds},
@@ -43,35 +43,76 @@ constexpr std::array kSignalTable = {
     TerminalSignal{SIGTTOU, SignalKind::kStops},
 };
 
+// The fixed rows, then one row for each real-time signal, SIGRTMIN to
+// SIGRTMAX: their default action ends the process too, and the C library
+// knows their range only at run time.
+constexpr std::size_t kMostRows = kFixedSignals.size() + _NSIG;
+struct SignalTable {
+  std::array<TerminalSignal, kMostRows> rows{};
+  std::size_t size = 0;
+};
+
+SignalTable makeSignalTable() {
+  SignalTable table;
+  for (const TerminalSignal& row : kFixedSignals) table.rows[table.size++] = row;
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX && table.size < table.rows.size(); ++signal) {
+    table.rows[table.size++] = TerminalSignal{signal, SignalKind::kEnds};
+  }
+  return table;
+}
+
+// Built on first use, in the normal flow of the program; the handlers never
+// call it.
+std::span<const TerminalSignal> signalRows() {
+  static const SignalTable table = makeSignalTable();
+  return std::span(table.rows).first(table.size);
+}
+
+sigset_t signalSetOf(std::span<const TerminalSignal> rows) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const TerminalSignal& row : rows) sigaddset(&set, row.signal);
+  return set;
+}
+
 // What the handlers read and write. A handler may use only static storage
 // and async-signal-safe calls; the normal flow of the program touches these
 // only while the signals are held.
 struct RawModeSettings {
   int descriptor = -1;
-  termios saved{};
+  OwnedSettings owned{};
+  sigset_t handled{};  // every signal of the table
 };
 RawModeSettings rawModeSettings;
 
 // The dispositions found when the handlers were installed, row by row of
-// kSignalTable; only the normal flow of the program reads and writes them.
+// the table; only the normal flow of the program reads and writes them.
 struct ReplacedDisposition {
   struct sigaction previous {};
   bool replaced = false;
 };
-std::array<ReplacedDisposition, kSignalTable.size()> replaced;
+std::array<ReplacedDisposition, kMostRows> replaced;
 
-sigset_t handledSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const TerminalSignal& row : kSignalTable) sigaddset(&set, row.signal);
-  return set;
+// The handlers run on a stack of their own, so that a crash by stack
+// overflow (SIGSEGV with no room left on the normal stack) still puts the
+// terminal back. Static, and larger than the biggest signal frame of any
+// supported machine (vector registers included).
+constexpr std::size_t kHandlerStackSize = std::size_t{64} * 1024;
+alignas(64) std::array<char, kHandlerStackSize> handlerStack;
+stack_t replacedStack{};
+
+void useHandlerStack() {
+  stack_t ours{};
+  ours.ss_sp = handlerStack.data();
+  ours.ss_size = handlerStack.size();
+  sigaltstack(&ours, &replacedStack);
 }
 
 void setDisposition(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  action.sa_mask = handledSignals();  // one handler at a time
-  action.sa_flags = SA_RESTART;
+  action.sa_mask = rawModeSettings.handled;  // one handler at a time
+  action.sa_flags = SA_RESTART | SA_ONSTACK;
   sigaction(signal, &action, nullptr);
 }
 
@@ -80,7 +121,7 @@ void setDisposition(int signal, void (*handler)(int)) {
 // let through, SIGTTOU stops such a process (a job started or continued in
 // the background) before it makes the shell's terminal raw.
 sigset_t signalsHeldOutsideHandlers() {
-  sigset_t set = handledSignals();
+  sigset_t set = signalSetOf(signalRows());
   sigdelset(&set, SIGTTOU);
   return set;
 }
@@ -92,10 +133,13 @@ void changeMask(int how, int signal) {
   sigprocmask(how, &set, nullptr);
 }
 
-// TCSANOW: the process must end or stop at once, even when nobody reads the
-// terminal's output any more.
-void applySettings(const termios& wanted) {
-  tcsetattr(rawModeSettings.descriptor, TCSANOW, &wanted);
+// The settings this run changes the terminal to, as the terminal reports
+// them back (the kernel may adjust what it was given).
+termios rawSettingsApplied(int descriptor, const termios& from) {
+  const termios raw = rawSettings(from);
+  tcsetattr(descriptor, TCSANOW, &raw);
+  termios applied{};
+  return tcgetattr(descriptor, &applied) == 0 ? applied : raw;
 }
 
 // The signal, raised again with its default action, ends the process as
@@ -104,7 +148,7 @@ void applySettings(const termios& wanted) {
 // again.
 void restoreAndEndBySameSignal(int signal) {
   const int savedErrno = errno;
-  applySettings(rawModeSettings.saved);
+  putBackIfUnchanged(rawModeSettings.descriptor, rawModeSettings.owned);
   setDisposition(signal, SIG_DFL);
   raise(signal);
   changeMask(SIG_UNBLOCK, signal);
@@ -117,27 +161,30 @@ void restoreAndEndBySameSignal(int signal) {
 // group the kernel discards the stop and the run simply goes on.
 void restoreAndStop(int signal) {
   const int savedErrno = errno;
-  applySettings(rawModeSettings.saved);
+  putBackIfUnchanged(rawModeSettings.descriptor, rawModeSettings.owned);
   setDisposition(signal, SIG_DFL);
   raise(signal);
   changeMask(SIG_UNBLOCK, signal);
   changeMask(SIG_BLOCK, signal);
   setDisposition(signal, restoreAndStop);
+  OwnedSettings& owned = rawModeSettings.owned;
   termios found{};
-  if (tcgetattr(rawModeSettings.descriptor, &found) == 0) rawModeSettings.saved = found;
+  if (tcgetattr(rawModeSettings.descriptor, &found) == 0) owned.saved = found;
   // Continued in the background, the process stops again here (SIGTTOU)
   // instead of making the shell's terminal raw, until it is in the
   // foreground.
   changeMask(SIG_UNBLOCK, SIGTTOU);
-  applySettings(rawSettings(rawModeSettings.saved));
+  owned.set = rawSettingsApplied(rawModeSettings.descriptor, owned.saved);
   errno = savedErrno;
 }
 
 void installHandler(std::size_t row) {
-  const TerminalSignal& entry = kSignalTable[row];
+  const TerminalSignal& entry = signalRows()[row];
   ReplacedDisposition& disposition = replaced[row];
-  sigaction(entry.signal, nullptr, &disposition.previous);
-  disposition.replaced = disposition.previous.sa_handler != SIG_IGN;  // nohup, a background job
+  // A signal the system refuses (an emulator may keep some real-time
+  // signals for itself) cannot reach the process either.
+  disposition.replaced = sigaction(entry.signal, nullptr, &disposition.previous) == 0 &&
+                         disposition.previous.sa_handler != SIG_IGN;  // nohup, a background job
   if (!disposition.replaced) return;
   setDisposition(entry.signal,
                  entry.kind == SignalKind::kStops ? restoreAndStop : restoreAndEndBySameSignal);
@@ -145,7 +192,7 @@ void installHandler(std::size_t row) {
 
 }  // namespace
 
-std::span<const TerminalSignal> terminalSignals() { return kSignalTable; }
+std::span<const TerminalSignal> terminalSignals() { return signalRows(); }
 
 HeldTerminalSignals::HeldTerminalSignals() {
   const sigset_t held = signalsHeldOutsideHandlers();
@@ -155,17 +202,22 @@ HeldTerminalSignals::HeldTerminalSignals() {
 HeldTerminalSignals::~HeldTerminalSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 void installTerminalRestoringHandlers(int descriptor, const termios& saved) {
-  rawModeSettings = {descriptor, saved};
-  for (std::size_t row = 0; row < kSignalTable.size(); ++row) installHandler(row);
+  termios set{};
+  if (tcgetattr(descriptor, &set) != 0) set = rawSettings(saved);
+  rawModeSettings = {descriptor, {saved, set}, signalSetOf(signalRows())};
+  useHandlerStack();
+  for (std::size_t row = 0; row < signalRows().size(); ++row) installHandler(row);
 }
 
-termios removeTerminalRestoringHandlers() {
-  for (std::size_t row = 0; row < kSignalTable.size(); ++row) {
+OwnedSettings removeTerminalRestoringHandlers() {
+  const std::span<const TerminalSignal> rows = signalRows();
+  for (std::size_t row = 0; row < rows.size(); ++row) {
     ReplacedDisposition& disposition = replaced[row];
-    if (disposition.replaced) sigaction(kSignalTable[row].signal, &disposition.previous, nullptr);
+    if (disposition.replaced) sigaction(rows[row].signal, &disposition.previous, nullptr);
     disposition.replaced = false;
   }
-  return rawModeSettings.saved;
+  sigaltstack(&replacedStack, nullptr);
+  return rawModeSettings.owned;
 }
 
 }  // namespace quorle

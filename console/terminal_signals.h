@@ -5,6 +5,8 @@
 #include <csignal>
 #include <span>
 
+#include "console/owned_settings.h"
+
 /// The signals that end or stop the process from outside while the terminal
 /// is in raw mode. The keyboard sends none in raw mode, but `kill`,
 /// `timeout`, a closed session or a crash do; without a handler the process
@@ -22,7 +24,8 @@ struct TerminalSignal {
   SignalKind kind;
 };
 
-/// Every signal the handlers take care of, one row each.
+/// Every signal the handlers take care of, one row each: the fixed ones,
+/// then the real-time ones (SIGRTMIN to SIGRTMAX, known at run time).
 std::span<const TerminalSignal> terminalSignals();
 
 /// Holds back (blocks) every signal of terminalSignals() but SIGTTOU while
@@ -46,15 +49,18 @@ class HeldTerminalSignals {
 /// the process by the same signal (its default action); a signal that stops
 /// it puts `saved` back before the process stops and, when SIGCONT continues
 /// it, reads the terminal's settings again (a `stty` made meanwhile is kept
-/// as the new saved settings) and switches them to raw mode. A signal that
-/// is ignored now stays ignored. Called with the signals held and the raw
-/// form of `saved` in effect.
+/// as the new saved settings) and switches them to raw mode. Either puts
+/// `saved` back only while the terminal still has the raw settings this
+/// process set (putBackIfUnchanged). A signal that is ignored now stays
+/// ignored. The handlers run on a stack of their own (a stack overflow
+/// still restores). Called with the signals held and the raw form of
+/// `saved` in effect.
 void installTerminalRestoringHandlers(int descriptor, const termios& saved);
 
-/// Puts back the dispositions that the handlers replaced and returns the
-/// settings to put back on the terminal: those given to
-/// installTerminalRestoringHandlers, or the ones found after a stop.
-/// Called with the signals held.
-termios removeTerminalRestoringHandlers();
+/// Puts back the dispositions and the signal stack that the handlers
+/// replaced and returns what to put back on the terminal: the settings given
+/// to installTerminalRestoringHandlers (or found after a stop), and the raw
+/// ones in effect since. Called with the signals held.
+OwnedSettings removeTerminalRestoringHandlers();
 
 }  // namespace quorle

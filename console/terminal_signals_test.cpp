@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -48,6 +50,40 @@ TEST(HeldTerminalSignalsTest, BlocksEveryTableSignalAndPutsTheMaskBack) {
     EXPECT_EQ(isBlocked(row.signal), row.signal == SIGUSR1) << strsignal(row.signal);
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// The rule, stated apart from the table: every catchable signal whose
+// default action ends or stops the process has a row, the real-time ones
+// included, with the kind of its default action.
+TEST(TerminalSignalsTest, EveryCatchableEndingOrStoppingSignalHasARow) {
+  const std::array uncatchable = {SIGKILL, SIGSTOP};
+  const std::array ignoredByDefault = {SIGCHLD, SIGCONT, SIGURG, SIGWINCH};
+  const std::array ignoredByTheTool = {SIGPIPE, SIGXFSZ};  // a failed write is reported instead
+  const std::array stopping = {SIGTSTP, SIGTTIN, SIGTTOU};
+  const auto holds = [](const auto& list, int signal) {
+    return std::find(list.begin(), list.end(), signal) != list.end();
+  };
+  const std::span<const TerminalSignal> rows = terminalSignals();
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    const auto row = std::find_if(rows.begin(), rows.end(), [signal](const TerminalSignal& each) {
+      return each.signal == signal;
+    });
+    const bool exempt = holds(uncatchable, signal) || holds(ignoredByDefault, signal) ||
+                        holds(ignoredByTheTool, signal);
+    struct sigaction current {};
+    // Between the classic and the real-time signals, the C library keeps a
+    // few for its threads and refuses them to the program.
+    const bool reservedByTheLibrary =
+        signal < SIGRTMIN && sigaction(signal, nullptr, &current) != 0;
+    if (exempt || reservedByTheLibrary) {
+      EXPECT_EQ(row, rows.end()) << "signal " << signal << " needs no row";
+      continue;
+    }
+    ASSERT_NE(row, rows.end()) << "signal " << signal << " (" << strsignal(signal)
+                               << ") has no row";
+    EXPECT_EQ(row->kind, holds(stopping, signal) ? SignalKind::kStops : SignalKind::kEnds)
+        << strsignal(signal);
+  }
 }
 
 /// A pseudo-terminal whose slave side the child works on.
@@ -160,8 +196,7 @@ TEST(TerminalSignalsTest, EveryStopRestoresAndEveryContinueMakesRawAgain) {
       if (!sameSettings(now, rawSettings(changed))) return 10 + cycle;
     }
     const HeldTerminalSignals held;
-    const termios back = removeTerminalRestoringHandlers();
-    tcsetattr(terminal.slave, TCSANOW, &back);
+    putBackIfUnchanged(terminal.slave, removeTerminalRestoringHandlers());
     return 0;
   });
   for (const termios& expected : {saved, changed}) {
@@ -224,6 +259,61 @@ TEST(TerminalSignalsTest, ContinuedInTheBackgroundStopsInsteadOfGoingRaw) {
   // 3 or 4: the job went on in the background, raw; 11: not raw after fg.
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << "status " << status;
   endChild(shell, status);
+}
+
+// Another run on the same terminal (or the person) changes the settings
+// after this process made them raw: neither a stop nor an ending signal
+// puts this process's saved settings over that change.
+TEST(TerminalSignalsTest, SettingsChangedByAnotherRunAreLeftAlone) {
+  PseudoTerminal terminal;
+  const termios saved = terminal.settings();
+  termios other = saved;
+  other.c_lflag ^= ECHOK;
+  const pid_t child = runInChild([&] {
+    installOnRawTerminal(terminal.slave, saved);
+    tcsetattr(terminal.slave, TCSANOW, &other);
+    raise(SIGTSTP);
+    // Continued: the settings found are saved again and made raw; a second
+    // change then stays through the ending signal as well.
+    tcsetattr(terminal.slave, TCSANOW, &other);
+    raise(SIGTERM);
+    return 0;
+  });
+  int status = waitForChild(child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+  EXPECT_TRUE(sameSettings(terminal.settings(), other)) << "a stop put its own settings back";
+  kill(child, SIGCONT);
+  status = waitForChild(child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(sameSettings(terminal.settings(), other)) << "an ending put its own settings back";
+  endChild(child, status);
+}
+
+/// Recurses until the stack runs out; each frame holds a kilobyte that the
+/// compiler cannot leave out.
+[[gnu::noinline]] int recurseWithoutEnd(int depth) {
+  volatile char frame[1024] = {};
+  frame[static_cast<unsigned>(depth) % sizeof frame] = 1;
+  if (depth < 0) return 0;  // never: keeps the recursion from looking endless
+  return recurseWithoutEnd(depth + 1) + frame[0];
+}
+
+TEST(TerminalSignalsTest, StackOverflowStillRestores) {
+  PseudoTerminal terminal;
+  const termios saved = terminal.settings();
+  const pid_t child = runInChild([&] {
+    // A small stack, so that it runs out soon (an emulator may keep a stack
+    // size of its own; the recursion reaches its end there as well).
+    constexpr rlim_t kSmallStack = rlim_t{256} * 1024;
+    const rlimit small{kSmallStack, kSmallStack};
+    setrlimit(RLIMIT_STACK, &small);
+    installOnRawTerminal(terminal.slave, saved);
+    return recurseWithoutEnd(0);
+  });
+  const int status = waitForChild(child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "status " << status;
+  EXPECT_TRUE(sameSettings(terminal.settings(), saved)) << "the crash left the terminal raw";
+  endChild(child, status);
 }
 
 TEST(TerminalSignalsTest, StopArrivingWhileAnEndingSignalIsHandledIsNotActedOn) {

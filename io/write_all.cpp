@@ -55,8 +55,10 @@ bool writeAll(int descriptor, std::span<const char> bytes) {
 bool writeRepeated(int descriptor, std::span<const char> block, std::uint64_t times) {
   if (block.empty()) return true;
   // Only the first entry ever changes: it starts where a short write ended.
-  // The others always hold the whole block.
-  std::array<iovec, kBatchSize> entries;
+  // The others always hold the whole block. The entries (16 KiB) live off
+  // the stack, so that a small stack limit cannot make the write overflow
+  // it.
+  static thread_local std::array<iovec, kBatchSize> entries;
   const auto used = static_cast<std::size_t>(std::min<std::uint64_t>(times, kBatchSize));
   std::fill_n(entries.begin(), used, entryFor(block));
   std::size_t done = 0;  // bytes of the first copy already written

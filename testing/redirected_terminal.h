@@ -13,6 +13,7 @@ class RedirectedTerminal final : public Terminal {
   bool outputIsTerminal() override { return false; }
   bool inputIsTerminal() override { return false; }
   std::optional<WindowSize> windowSize() override { return std::nullopt; }
+  TerminalCharset textCharset() override { return TerminalCharset::eightBit; }
   bool enterRawMode() override { return false; }
   void restoreMode() override {}
   bool waitForInput(int /*milliseconds*/) override { return true; }

@@ -17,6 +17,8 @@ class ScriptedTerminal final : public Terminal {
   bool outputTerminal = true;
   bool inputTerminal = true;
   std::optional<WindowSize> size = WindowSize{80, 25};
+  /// How the terminal reads the bytes from 0x80 up.
+  TerminalCharset charset = TerminalCharset::utf8;
   bool rawModeChanges = true;
   /// What standard input does once the script is used up: reach its end
   /// (true) or stay silent, so that every wait runs out (false).
@@ -58,6 +60,7 @@ class ScriptedTerminal final : public Terminal {
   bool outputIsTerminal() override { return outputTerminal; }
   bool inputIsTerminal() override { return inputTerminal; }
   std::optional<WindowSize> windowSize() override { return size; }
+  TerminalCharset textCharset() override { return charset; }
   bool enterRawMode() override {
     events.emplace_back("raw");
     return rawModeChanges;

@@ -124,6 +124,18 @@ class SignalDuringConversion : public ::testing::Test {
                                         .asForegroundJob = true});
   }
 
+  /// With standard input not the terminal: no cursor query, so the signal
+  /// step is the only one.
+  static PtyResult convertWithoutTerminalInput(const std::string& output, const PtyStep& signalStep,
+                                               const std::vector<std::string>& command) {
+    return runCommandUnderPty(command, {.arguments = {"in.ans", output, "-lf"},
+                                        .script = {signalStep},
+                                        .workingDirectory = dir_->path(),
+                                        .input = PtyStream::null,
+                                        .timeoutSeconds = 120,  // a hang guard only
+                                        .asForegroundJob = true});
+  }
+
   static TempDir* dir_;
   static std::string* converted_;
 };
@@ -142,6 +154,46 @@ TEST_F(SignalDuringConversion, EndingSignalRestoresTheTerminalAndStillEndsTheRun
     EXPECT_EQ(result.termSignal, signal) << name;
     EXPECT_EQ(result.exitStatus, -1) << name;
     EXPECT_TRUE(result.settingsRestored) << name;
+  }
+}
+
+TEST_F(SignalDuringConversion, TheTerminalRestoredIsStandardOutputsNotStandardInputs) {
+  const PtyResult result = convertWithoutTerminalInput(
+      "out-input-null.ans",
+      signalDuringProgress([](int master) { signalForegroundJob(master, SIGTERM); }),
+      toolCommand());
+  EXPECT_EQ(result.stepsDone, 1u);
+  EXPECT_EQ(result.termSignal, SIGTERM);
+  EXPECT_TRUE(result.settingsRestored);
+}
+
+/// True when the tool is built with the address sanitizer (as this test
+/// program is): its start-up alone needs more stack than the limits below.
+constexpr bool kAddressSanitizer =
+#ifdef __SANITIZE_ADDRESS__
+    true;
+#else
+    false;
+#endif
+
+TEST_F(SignalDuringConversion, SmallStackLimitStillCompletesTheRun) {
+  // The progress field is written through the repeated-text writer, whose
+  // buffers must not live on a stack this small.
+  if (!emulatorCommand().empty()) {
+    GTEST_SKIP() << "qemu-user gives the program a stack of its own size, whatever the limit, "
+                    "and needs more than this limit itself";
+  }
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs more stack than this";
+  for (const int kibibytes : {16, 24}) {
+    const std::string limit = "--stack=" + std::to_string(kibibytes * 1024);
+    std::vector<std::string> command = {"prlimit", limit};
+    for (const std::string& word : toolCommand()) command.push_back(word);
+    const std::string output = "out-stack-" + std::to_string(kibibytes) + ".ans";
+    const PtyResult result = convert(output, {.whenOutputContains = "Progress: "}, command);
+    EXPECT_EQ(result.termSignal, 0) << kibibytes << " KiB";
+    EXPECT_EQ(result.exitStatus, 0) << kibibytes << " KiB";
+    EXPECT_TRUE(result.settingsRestored) << kibibytes << " KiB";
+    EXPECT_TRUE(dir_->read(output) == *converted_) << kibibytes << " KiB: the output file differs";
   }
 }
 
@@ -188,6 +240,28 @@ TEST_F(SignalDuringConversion, StopRestoresTheTerminalAndContinueMakesItRawAgain
     EXPECT_EQ(result.exitStatus, 0) << name;
     EXPECT_TRUE(result.settingsRestored) << name;
     EXPECT_TRUE(dir_->read(output) == *converted_) << name << ": the output file differs";
+  }
+}
+
+/// A real-time signal while the tool waits at the overwrite question: it
+/// ends the run, after the terminal is put back.
+TEST(SignalAtTheQuestion, RealTimeSignalRestoresTheTerminalAndEndsTheRun) {
+  TempDir dir;
+  dir.write("in.ans", "art\r\n");
+  dir.write("out.ans", "old");
+  for (const int signal : {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) {
+    const PtyResult result = runToolUnderPty(
+        {.arguments = {"in.ans", "out.ans", "-lf"},
+         .script = {kCursorReply,
+                    {.whenOutputContains = "Overwrite?",
+                     .act = [signal](int master) { signalForegroundJob(master, signal); }}},
+         .workingDirectory = dir.path(),
+         .timeoutSeconds = 60,  // a hang guard only
+         .asForegroundJob = true});
+    EXPECT_EQ(result.stepsDone, 2u) << "signal " << signal;
+    EXPECT_EQ(result.termSignal, signal) << "signal " << signal;
+    EXPECT_TRUE(result.settingsRestored) << "signal " << signal;
+    EXPECT_EQ(dir.read("out.ans"), "old") << "signal " << signal;
   }
 }
 

@@ -23,16 +23,45 @@ TEST(AsciiCase, UpperCasesWholeTextKeepingHighBytes) {
   EXPECT_EQ(upperCasedAscii(std::string_view("a\0b", 3)), std::string("A\0B", 3));
 }
 
-TEST(ControlBytes, OnlyBytesBelowSpaceAndDeleteAreShownAsQuestionMarks) {
+TEST(ControlBytes, EachByteAloneIsShownByTheCharsetsRule) {
   for (int value = 0; value < 256; ++value) {
     const char c = static_cast<char>(value);
-    const bool control = value < 0x20 || value == 0x7F;
-    EXPECT_EQ(withControlBytesShown(std::string_view(&c, 1)), control ? "?" : std::string(1, c))
-        << value;
+    // Alone, no byte from 0x80 up is a well-formed UTF-8 character.
+    const bool command = value < 0x20 || value == 0x7F || (value >= 0x80 && value <= 0x9F);
+    const std::string expected = command ? "?" : std::string(1, c);
+    for (const TerminalCharset charset : {TerminalCharset::utf8, TerminalCharset::eightBit}) {
+      EXPECT_EQ(withControlBytesShown(std::string_view(&c, 1), charset), expected) << value;
+    }
   }
-  EXPECT_EQ(withControlBytesShown("a\x1b]0;t\x07"
-                                  "b"),
-            "a?]0;t?b");
+}
+
+TEST(ControlBytes, Utf8CharactersStayWholeUnlessTheyAreC1Codes) {
+  const struct {
+    std::string_view text, onUtf8, onEightBit;
+  } cases[] = {
+      {"caf\xC3\xA9", "caf\xC3\xA9", "caf\xC3\xA9"},
+      {"\xC4\x80", "\xC4\x80", "\xC4?"},                    // U+0100, a C1 value inside
+      {"\xE2\x80\x9C", "\xE2\x80\x9C", "\xE2??"},           // U+201C
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0???"},  // U+1F600
+      {"\xC2\x9D"
+       "2;T\xC2\x9C",
+       "?2;T?", "\xC2?2;T\xC2?"},  // U+009D, U+009C
+      {"\x9D"
+       "2;T\x9C",
+       "?2;T?", "?2;T?"},                          // bare C1 bytes
+      {"\xC0\x9B", "\xC0?", "\xC0?"},              // overlong ESC
+      {"\xED\xA0\x80", "\xED\xA0?", "\xED\xA0?"},  // a surrogate
+      {"\xF4\x90\x80\x80", "\xF4???", "\xF4???"},  // beyond U+10FFFF
+      {"\xE2\x80", "\xE2?", "\xE2?"},              // cut short
+      {"a\x1b]0;t\x07", "a?]0;t?", "a?]0;t?"},
+  };
+  for (const auto& entry : cases) {
+    EXPECT_EQ(withControlBytesShown(entry.text, TerminalCharset::utf8), entry.onUtf8)
+        << testing::PrintToString(std::string(entry.text));
+    EXPECT_EQ(withControlBytesShown(entry.text, TerminalCharset::eightBit), entry.onEightBit)
+        << testing::PrintToString(std::string(entry.text));
+  }
+  EXPECT_EQ(withControlBytesShown("a\r\nb\x1b\x85", TerminalCharset::utf8, "\r\n"), "a\r\nb??");
 }
 
 TEST(NumberText, DecimalAndPadding) {
