@@ -202,7 +202,7 @@ TEST_P(Sweep, NothingIsLostWhicheverCallFails) {
   int ioctlsBefore = 0;  // the terminal calls made before it
   for (const TracedCall& call : calls) {
     if (answerWrite != 0) break;
-    if (call.name == "write" && call.line.find("Overwrite?") != std::string::npos)
+    if (call.name == "write" && call.line.find(texts::kOverwriteQuestion) != std::string::npos)
       answerWrite = call.ordinal;
     if (call.name == "ioctl") ioctlsBefore = call.ordinal;
   }
