@@ -140,28 +140,28 @@ std::vector<std::string> brokenPromises(const SweepScenario& s, const Injection&
                                         const RunEnd& end, const std::string& expectedOutput) {
   std::vector<std::string> broken;
   if (end.termSignal == SIGKILL)
-    broken.push_back("hang: killed at the deadline");
+    broken.emplace_back("hang: killed at the deadline");
   else if (end.termSignal != 0)
-    broken.push_back("ended by signal " + std::to_string(end.termSignal));
-  if (end.input != s.input()) broken.push_back("the input changed");
+    broken.emplace_back("ended by signal " + std::to_string(end.termSignal));
+  if (end.input != s.input()) broken.emplace_back("the input changed");
   const bool outputUntouched = s.output == OutputBefore::none
                                    ? !end.outputExists
                                    : end.outputExists && end.output == kOldOutput;
   if (s.output == OutputBefore::keptByAnswer && !outputUntouched)
-    broken.push_back("the output the person kept changed");
+    broken.emplace_back("the output the person kept changed");
   if (end.exitStatus == 0) {
     const bool complete = !s.refused && end.outputExists && end.output == expectedOutput;
     if (!complete && !outputUntouched)
-      broken.push_back("status 0, but the output is neither the conversion nor untouched (" +
-                       std::to_string(end.output.size()) + " bytes)");
-    if (!end.standardError.empty()) broken.push_back("status 0 with a report");
+      broken.emplace_back("status 0, but the output is neither the conversion nor untouched (" +
+                          std::to_string(end.output.size()) + " bytes)");
+    if (!end.standardError.empty()) broken.emplace_back("status 0 with a report");
   } else if (end.termSignal == 0) {
-    if (end.exitStatus != 217) broken.push_back("status " + std::to_string(end.exitStatus));
+    if (end.exitStatus != 217) broken.emplace_back("status " + std::to_string(end.exitStatus));
     if (!isFailureReport(end.standardError))
-      broken.push_back("no failure report: \"" + end.standardError.substr(0, 80) + "\"");
+      broken.emplace_back("no failure report: \"" + end.standardError.substr(0, 80) + "\"");
   }
   if (!end.settingsRestored && !settingTheTerminalFailed(injection))
-    broken.push_back("the terminal's settings were not restored");
+    broken.emplace_back("the terminal's settings were not restored");
   return broken;
 }
 
