@@ -422,6 +422,15 @@ TEST(ConsoleRepeatTest, SameBytesAsRunningTheUpdateEachTime) {
       {"update that always moves", {true, 80, 25}, "",
        [](ConsoleServices& console) { console.writeText("x"); }, 500},
       {"update writing nothing", {true, 80, 25}, "", [](ConsoleServices&) {}, 1000},
+      // The flush inside takes the first half of each run's bytes to the
+      // terminal: what is left in the buffer is not a whole run to repeat.
+      {"update whose own flush empties the buffer", {true, 80, 25}, "",
+       [](ConsoleServices& console) {
+         console.writeText("\r0123");
+         console.flush();
+         console.writeText("\rab");
+       },
+       1000},
       {"update longer than a block", {true, 80, 25}, "",
        [](ConsoleServices& console) {
          for (int index = 0; index < 1000; ++index) console.writeText("\r0123456789abcdef");

@@ -4,14 +4,12 @@
 
 #include <string>
 
+#include "testing/fixtures.h"
+
 namespace quorle {
 namespace {
 
-std::string copies(const std::string& unit, std::size_t count) {
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i) text += unit;
-  return text;
-}
+using testing::copies;
 
 TEST(RepeatedText, HoldsWholeCopiesUpToTheLargestSize) {
   struct Case {

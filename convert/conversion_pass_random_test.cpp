@@ -81,7 +81,7 @@ TEST_P(ConversionPassRandom, MatchesByteAtATimeCopy) {
     const std::string input = randomInput(random);
     const ConversionOptions options = randomOptions(random);
     MemoryInputFile in(input);
-    PipeCodeOffsets codes = LocatePipeCodes(in).answer;
+    PipeCodeOffsets codes = testing::referencePipeCodes(input);
     if (round % 5 == 0) {  // offsets anywhere, to hold the skip rule to the letter
       codes.clearScreen = std::uniform_int_distribution<std::int64_t>(-1, 12)(random);
       codes.noPause = std::uniform_int_distribution<std::int64_t>(-1, 12)(random);

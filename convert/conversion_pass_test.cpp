@@ -23,18 +23,13 @@ struct PassRun {
   RecordingProgress progress;
 };
 
-/// Runs the pass with the code offsets the locator would find.
+/// Runs the pass with the code offsets the reference locator finds.
 PassRun runPass(const std::string& input, const ConversionOptions& options,
                 std::size_t blockSize = kBlockSize) {
   MemoryInputFile in(input);
   MemoryOutputFile out;
   PassRun run;
-  const PipeCodeOffsets codes{input.rfind("|CL", 0) == 0 ? 0
-                              : input.find("|CL") == 3   ? 3
-                                                         : kCodeAbsent,
-                              input.rfind("|PO", 0) == 0 ? 0
-                              : input.find("|PO") == 3   ? 3
-                                                         : kCodeAbsent};
+  const PipeCodeOffsets codes = testing::referencePipeCodes(input);
   run.outcome = ConversionPass(in, out, options, codes, run.progress, {.blockSize = blockSize});
   run.output = out.bytes;
   EXPECT_TRUE(run.progress.wellFormed);
@@ -86,6 +81,7 @@ TEST(ConversionPass, OutputBytes) {
       {"PO then CL both removed", "|PO|CLtext", removeBoth, "text"},
       {"CL then PO both removed", "|CL|POtext", removeBoth, "text"},
       {"PO removed behind CL", "|CL|POtext", removeNoPause, "|CLtext"},
+      {"codes in either letter case removed", "|cL|PoText", removeBoth, "Text"},
       {"CL removed behind other bytes", "abc|CLd", removeClearScreen, "abcd"},
       {"CR LF pairs become LF", "a\r\nb\r\n", lineEnding(LineEndingMode::lf), "a\nb\n"},
       {"lone CR becomes LF", "a\rb", lineEnding(LineEndingMode::lf), "a\nb"},

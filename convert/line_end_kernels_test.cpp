@@ -11,27 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "testing/reference_pass.h"
 #include "text/byte_names.h"
 
 namespace quorle {
 namespace {
 
-std::string convertedToLf(std::string_view in) {
-  std::string out;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == kCR && i + 1 < in.size() && in[i + 1] == kLF) continue;
-    out += in[i] == kCR ? kLF : in[i];
-  }
-  return out;
-}
-
-std::string convertedToCrlf(std::string_view in) {
-  std::string out;
-  for (const char byte : in) {
-    if (byte == kLF) out += kCR;
-    out += byte;
-  }
-  return out;
+/// What the reference pass makes of `in` with only the line ends changed:
+/// the one yardstick of the conversion, for the kernels as for the pass.
+std::string converted(std::string_view in, LineEndingMode mode) {
+  return testing::referencePass(in, {.lineEnding = mode}, PipeCodeOffsets{}).output;
 }
 
 /// Long runs of ordinary bytes with CR and LF among them and short lines; or
@@ -78,7 +67,7 @@ TEST_P(LineEndKernel, ConvertsWhatItTakesAndStaysInsideTheRoom) {
         ASSERT_LE(done.consumed, in.size()) << why;
         ASSERT_LE(done.produced, room) << why;
         ASSERT_EQ(std::string(out.data(), done.produced),
-                  toLf ? convertedToLf(taken) : convertedToCrlf(taken))
+                  converted(taken, toLf ? LineEndingMode::lf : LineEndingMode::crlf))
             << why;
         ASSERT_EQ(std::string(out.data() + room, kGuardSize), std::string(kGuardSize, kGuard))
             << why << ": wrote past the room";

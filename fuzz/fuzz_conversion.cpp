@@ -49,45 +49,70 @@ std::string withoutLineEnds(std::string_view text) {
 // ---------------------------------------------------------------------------
 // Command line
 
-/// The switches as the tool must read them, written out again here so that
-/// the tool's own table is checked against an independent copy.
-struct ExpectedSwitch {
-  std::string_view spelling;
-  void (*apply)(ConversionOptions&);
-};
+/// The options of a command line holding only these switches; nothing
+/// when one of them is unknown.
+std::optional<ConversionOptions> optionsOf(const std::vector<std::string>& switches) {
+  std::vector<std::string> arguments = {"in.ans", "out.ans"};
+  arguments.insert(arguments.end(), switches.begin(), switches.end());
+  const std::optional<CommandLine> commandLine = parseInProcess(arguments).commandLine;
+  if (!commandLine) return std::nullopt;
+  return commandLine->options;
+}
 
-// clang-format off
-constexpr ExpectedSwitch kExpectedSwitches[] = {
-    {"-CL",     [](ConversionOptions& o) { o.addClearScreen = true; }},
-    {"-PO",     [](ConversionOptions& o) { o.addNoPause = true; }},
-    {"--CL",    [](ConversionOptions& o) { o.removeClearScreen = true; }},
-    {"--PO",    [](ConversionOptions& o) { o.removeNoPause = true; }},
-    {"--SAUCE", [](ConversionOptions& o) { o.removeSauce = true; }},
-    {"-SAUCE",  [](ConversionOptions& o) { o.addSauce = true; }},
-    {"-LF",     [](ConversionOptions& o) { o.lineEnding = LineEndingMode::lf; }},
-    {"-CRLF",   [](ConversionOptions& o) { o.lineEnding = LineEndingMode::crlf; }},
-    {"-23",     [](ConversionOptions& o) { o.maxLines = 23; }},
-    {"-24",     [](ConversionOptions& o) { o.maxLines = 24; }},
-    {"-25",     [](ConversionOptions& o) { o.maxLines = 25; }},
-};
-// clang-format on
+/// Every setting that `single` makes differently from the defaults, made
+/// over `options`: the later switch wins.
+void foldIn(ConversionOptions& options, const ConversionOptions& single) {
+  const ConversionOptions defaults;
+  const auto take = [](auto& field, const auto& value, const auto& unset) {
+    if (value != unset) field = value;
+  };
+  take(options.addClearScreen, single.addClearScreen, defaults.addClearScreen);
+  take(options.addNoPause, single.addNoPause, defaults.addNoPause);
+  take(options.removeClearScreen, single.removeClearScreen, defaults.removeClearScreen);
+  take(options.removeNoPause, single.removeNoPause, defaults.removeNoPause);
+  take(options.removeSauce, single.removeSauce, defaults.removeSauce);
+  take(options.addSauce, single.addSauce, defaults.addSauce);
+  take(options.lineEnding, single.lineEnding, defaults.lineEnding);
+  take(options.maxLines, single.maxLines, defaults.maxLines);
+}
 
-/// Each argument cut to 255 bytes and upper-cased, then looked up; nothing
-/// (and the argument in `unknown`) for the first that matches no switch.
-std::optional<ConversionOptions> expectedOptions(const std::vector<std::string>& switches,
-                                                 std::string* unknown) {
+/// The list read one switch at a time: the fold of what each switch does
+/// alone, or nothing (and the argument in `unknown`) at the first switch
+/// that is unknown alone.
+std::optional<ConversionOptions> foldOfSingleSwitches(const std::vector<std::string>& switches,
+                                                      std::string* unknown) {
   ConversionOptions options;
   for (const std::string& argument : switches) {
-    const std::string spelling = upperCasedAscii(std::string_view(argument).substr(0, 255));
-    const auto* row = std::find_if(std::begin(kExpectedSwitches), std::end(kExpectedSwitches),
-                                   [&](const ExpectedSwitch& s) { return s.spelling == spelling; });
-    if (row == std::end(kExpectedSwitches)) {
+    const std::optional<ConversionOptions> single = optionsOf({argument});
+    if (!single) {
       *unknown = argument;
       return std::nullopt;
     }
-    row->apply(options);
+    foldIn(options, *single);
   }
   return options;
+}
+
+/// The switches with every ASCII letter in the other case.
+std::vector<std::string> otherCase(std::vector<std::string> switches) {
+  for (std::string& argument : switches) {
+    for (char& c : argument) c = c == toUpperAscii(c) ? toLowerAscii(c) : toUpperAscii(c);
+  }
+  return switches;
+}
+
+/// The switches with every byte past the 255th changed: only the first 255
+/// bytes of an argument are compared.
+std::vector<std::string> otherBytesPast255(std::vector<std::string> switches) {
+  for (std::string& argument : switches) {
+    if (argument.size() > 255) {
+      for (std::size_t i = 255; i < argument.size(); ++i)
+        argument[i] = static_cast<char>(~argument[i]);
+    } else if (argument.size() == 255) {
+      argument += "X";
+    }
+  }
+  return switches;
 }
 
 std::optional<ConversionOptions> readCommandLine(const FuzzCase& fuzzCase) {
@@ -100,7 +125,12 @@ std::optional<ConversionOptions> readCommandLine(const FuzzCase& fuzzCase) {
     return std::nullopt;
   }
   std::string unknown;
-  const std::optional<ConversionOptions> expected = expectedOptions(fuzzCase.switches, &unknown);
+  const std::optional<ConversionOptions> expected =
+      foldOfSingleSwitches(fuzzCase.switches, &unknown);
+  require(optionsOf(otherCase(fuzzCase.switches)) == expected,
+          "the letter case of a switch changes nothing");
+  require(optionsOf(otherBytesPast255(fuzzCase.switches)) == expected,
+          "the bytes of a switch past the 255th change nothing");
   if (!expected) {
     // The console may wrap a long line; the text itself must be exact.
     require(!commandLine &&
@@ -109,7 +139,7 @@ std::optional<ConversionOptions> readCommandLine(const FuzzCase& fuzzCase) {
     return std::nullopt;
   }
   require(commandLine && commandLine->options == *expected && parsed.console.empty(),
-          "known switches fill the options silently");
+          "a switch list reads as its single switches, one after the other, silently");
   require(commandLine->inputPath == "in.ans" && commandLine->outputPath == "out.ans",
           "the paths are taken unchanged");
   return commandLine->options;

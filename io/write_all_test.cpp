@@ -16,12 +16,14 @@
 #include <thread>
 
 #include "io/file_descriptor.h"
+#include "testing/fixtures.h"
 
 namespace quorle {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using testing::copies;
 
 struct PipeEnds {
   FileDescriptor reader;
@@ -130,12 +132,6 @@ TEST(WriteAll, ReportsFailures) {
     ASSERT_TRUE(full.valid());
     EXPECT_FALSE(writeAll(full.get(), std::string("text"))) << "no space";
   }
-}
-
-std::string copies(const std::string& block, std::uint64_t times) {
-  std::string text;
-  for (; times > 0; --times) text += block;
-  return text;
 }
 
 /// Everything in the file from its start.

@@ -51,6 +51,13 @@ std::vector<std::int64_t> everyPosition(std::int64_t count) {
   return positions;
 }
 
+std::string copies(std::string_view unit, std::uint64_t count) {
+  std::string text;
+  text.reserve(unit.size() * count);
+  for (; count > 0; --count) text += unit;
+  return text;
+}
+
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }

@@ -29,6 +29,8 @@ std::vector<int> percentsAt(std::int64_t size, const std::vector<std::int64_t>& 
 std::vector<std::int64_t> everyPosition(std::int64_t count);
 
 bool startsWith(std::string_view text, std::string_view prefix);
+/// `unit` written `count` times, one after the other.
+std::string copies(std::string_view unit, std::uint64_t count);
 
 /// The whole content of the file; empty when it cannot be read.
 std::string readFile(const std::string& path);

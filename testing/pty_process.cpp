@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "io/write_all.h"
 #include "testing/child_process.h"
@@ -89,18 +91,40 @@ void arrangeChild(const PtyRequest& request, const Terminal& terminal) {
   _exit(127);
 }
 
+void playStep(const PtyStep& step, int master) {
+  if (step.act) {
+    step.act(master);
+  } else {
+    writeAll(master, step.send);
+  }
+}
+
+// Plays, once each, the steps whose text has appeared anywhere so far.
+void playStepsInAnyOrder(const PtyRequest& request, int master, PtyResult& result,
+                         std::vector<bool>& played) {
+  played.resize(request.script.size());
+  for (std::size_t i = 0; i < request.script.size(); ++i) {
+    if (played[i] || result.output.find(request.script[i].whenOutputContains) == std::string::npos)
+      continue;
+    playStep(request.script[i], master);
+    played[i] = true;
+    ++result.stepsDone;
+  }
+}
+
 // Types the sends of every step whose text has now appeared.
-void playScript(const PtyRequest& request, int master, PtyResult& result, std::size_t& searchFrom) {
+void playScript(const PtyRequest& request, int master, PtyResult& result, std::size_t& searchFrom,
+                std::vector<bool>& played) {
+  if (request.stepsInAnyOrder) {
+    playStepsInAnyOrder(request, master, result, played);
+    return;
+  }
   while (result.stepsDone < request.script.size()) {
     const PtyStep& step = request.script[result.stepsDone];
     const std::size_t found = result.output.find(step.whenOutputContains, searchFrom);
     if (found == std::string::npos) return;
     searchFrom = found + step.whenOutputContains.size();
-    if (step.act) {
-      step.act(master);
-    } else {
-      writeAll(master, step.send);
-    }
+    playStep(step, master);
     ++result.stepsDone;
   }
 }
@@ -110,7 +134,8 @@ void playScript(const PtyRequest& request, int master, PtyResult& result, std::s
 void collect(const PtyRequest& request, Terminal& terminal, PtyResult& result, pid_t child,
              Clock::time_point deadline) {
   std::size_t searchFrom = 0;
-  playScript(request, terminal.master.get(), result, searchFrom);
+  std::vector<bool> played;
+  playScript(request, terminal.master.get(), result, searchFrom, played);
   bool masterOpen = true;  // the terminal itself stays open for its settings
   bool killed = false;
   while (masterOpen || terminal.output.readEnd.valid() || terminal.error.readEnd.valid()) {
@@ -127,7 +152,7 @@ void collect(const PtyRequest& request, Terminal& terminal, PtyResult& result, p
     if (watched[0].revents) {
       // The master reports EIO once no process has the terminal open.
       if (!detail::readAvailable(terminal.master, result.output)) masterOpen = false;
-      playScript(request, terminal.master.get(), result, searchFrom);
+      playScript(request, terminal.master.get(), result, searchFrom, played);
     }
     if (watched[1].revents &&
         !detail::readAvailable(terminal.output.readEnd, result.standardOutput)) {

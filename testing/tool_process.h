@@ -122,6 +122,11 @@ struct PtyRequest {
   /// kernel discards stop signals to a session leader's own group, which no
   /// process of the session could continue.
   bool asForegroundJob = false;
+  /// Each step is played once its text has appeared anywhere in the
+  /// output, whatever the other steps wait for: for runs in which some of
+  /// the texts may never be shown (a failed write), so that one missing
+  /// text does not hold back the answer to another.
+  bool stepsInAnyOrder = false;
 };
 
 struct PtyResult {

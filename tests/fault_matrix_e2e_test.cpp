@@ -173,11 +173,11 @@ TEST_P(InputShrinks, AfterTheProbesIsReportedUnlessTheCopyNeverReadsThere) {
        .input = StandardStream::pipe(),
        .workingDirectory = dir.path(),
        .question = Question{
-           .prompt = "Overwrite? (y/n): \n", .answer = "y", .atPrompt = [&] {
+           .prompt = texts::questionAfterEmptyLine(), .answer = "y", .atPrompt = [&] {
              ASSERT_EQ(truncate(dir.file("in.ans").c_str(), static_cast<off_t>(shrunkTo)), 0);
            }}});
 
-  ASSERT_NE(result.standardOutput.find("Overwrite? (y/n): \n"), std::string::npos)
+  ASSERT_NE(result.standardOutput.find(texts::questionAfterEmptyLine()), std::string::npos)
       << result.standardOutput;
   EXPECT_EQ(dir.read("in.ans"), input.substr(0, shrunkTo)) << "the tool wrote to its input";
   if (c.completeOutput) {
@@ -504,7 +504,7 @@ TEST_P(TerminalAfterExit, SettingsAreRestoredAndNothingIsLost) {
   }
 }
 
-const std::string kQuestion = "Overwrite? (y/n): ";
+const std::string kQuestion(texts::kOverwriteQuestion);
 const std::vector<std::string> kConvert = {"in.ans", "out.ans", "-lf"};
 
 // clang-format off

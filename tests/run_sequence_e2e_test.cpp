@@ -138,7 +138,7 @@ TEST(RunSequence, NonBlockingStandardInputIsWaitedOnAtTheQuestion) {
       runTool({.arguments = {"in.ans", "out.ans", "-25"},
                .input = StandardStream::given(readEnd),
                .workingDirectory = dir.path(),
-               .question = Question{.prompt = "Overwrite? (y/n): \n", .atPrompt = [&] {
+               .question = Question{.prompt = texts::questionAfterEmptyLine(), .atPrompt = [&] {
                                       ASSERT_EQ(write(writeEnd.get(), "n", 1), 1);
                                       writeEnd.close();
                                     }}});

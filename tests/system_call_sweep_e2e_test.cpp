@@ -1,0 +1,268 @@
+// The fault-injection sweep: each scenario is traced once, then run again
+// once for each system call it makes after start-up (each call site's
+// first, middle and last call) with that call failing with each error it
+// can really give, through strace. After every run nothing may be lost:
+// the input is unchanged, an output nobody agreed to replace is unchanged,
+// status 0 means the complete conversion or a refusal that wrote nothing,
+// any other ending is the failure report with status 217, a terminal's
+// settings are as they were, and the tool neither hangs nor crashes.
+//
+// QUORLE_SWEEP_EVERY_CALL=1 fails every call of every site instead (a few
+// times longer; for local runs).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "convert/conversion_options.h"
+#include "testing/console_texts.h"
+#include "testing/fixtures.h"
+#include "testing/reference_pass.h"
+#include "testing/system_call_trace.h"
+#include "testing/temp_dir.h"
+#include "testing/tool_process.h"
+
+namespace quorle::testing {
+namespace {
+
+constexpr std::string_view kInputName = "in.ans";
+constexpr std::string_view kOutputName = "out.ans";
+const std::string kOldOutput = "the old output\r\n";
+const std::string kPositionQuery = "\x1b[6n";
+
+/// What the scenario's output path holds before the run and what the
+/// person answers to the question.
+enum class OutputBefore { none, agreedToReplace, keptByAnswer };
+
+struct SweepScenario {
+  std::string name;
+  std::vector<std::string> switches;
+  std::string (*input)();
+  ConversionOptions options;  // the switches, for the reference pass
+  OutputBefore output = OutputBefore::none;
+  bool onTerminal = false;
+  /// The request is refused: the run writes nothing.
+  bool refused = false;
+};
+
+void PrintTo(const SweepScenario& s, std::ostream* os) { *os << s.name; }
+
+/// How one run ended and what it left.
+struct RunEnd {
+  int exitStatus = -1;
+  int termSignal = 0;
+  std::string standardError;
+  bool settingsRestored = true;
+  std::string consoleText;  // standard output, or everything the terminal showed
+  std::string input;
+  bool outputExists = false;
+  std::string output;
+};
+
+class Sweep : public ::testing::TestWithParam<SweepScenario> {
+ protected:
+  void SetUp() override {
+#if !defined(__x86_64__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sweep runs on x86-64 in the default build only";
+#endif
+    if (!emulatorCommand().empty()) GTEST_SKIP() << "the sweep does not run under an emulator";
+    const ProcessResult probe = runCommand({"strace", "-qq", "-o", "/dev/null", "true"}, {});
+    if (probe.exitStatus != 0) GTEST_SKIP() << "strace cannot trace here: " << probe.standardError;
+  }
+
+  /// Runs the scenario in a fresh folder, with `strace` in front.
+  /// `answerAsLine`: the answer is followed by Enter, as a person types
+  /// it when the terminal stays in line mode and the key alone does nothing.
+  RunEnd run(const std::vector<std::string>& strace, bool answerAsLine = false) const {
+    const SweepScenario& s = GetParam();
+    TempDir dir;
+    dir.write(std::string(kInputName), s.input());
+    if (s.output != OutputBefore::none) dir.write(std::string(kOutputName), kOldOutput);
+    std::vector<std::string> arguments = {std::string(kInputName), std::string(kOutputName)};
+    arguments.insert(arguments.end(), s.switches.begin(), s.switches.end());
+    std::string answer = s.output == OutputBefore::keptByAnswer ? "n" : "y";
+    if (answerAsLine) answer += "\n";
+    std::vector<std::string> command = strace;
+    for (const std::string& word : toolCommand()) command.push_back(word);
+
+    RunEnd end;
+    if (s.onTerminal) {
+      const PtyResult result =
+          runCommandUnderPty(command, {.arguments = arguments,
+                                       .script = {{kPositionQuery, "\x1b[3;1R"},
+                                                  {std::string(texts::kOverwriteQuestion), answer}},
+                                       .workingDirectory = dir.path(),
+                                       .timeoutSeconds = 10,
+                                       .stepsInAnyOrder = true});
+      end.exitStatus = result.exitStatus;
+      end.termSignal = result.termSignal;
+      end.standardError = result.standardError;
+      end.settingsRestored = result.settingsRestored;
+      end.consoleText = result.output;
+    } else {
+      const ProcessResult result = runCommand(command, {.arguments = arguments,
+                                                        .input = StandardStream::pipe(answer),
+                                                        .workingDirectory = dir.path(),
+                                                        .timeoutSeconds = 20});
+      end.exitStatus = result.exitStatus;
+      end.termSignal = result.termSignal;
+      end.standardError = result.standardError;
+      end.consoleText = result.standardOutput;
+    }
+    end.input = dir.read(std::string(kInputName));
+    end.outputExists = dir.exists(std::string(kOutputName));
+    end.output = dir.read(std::string(kOutputName));
+    return end;
+  }
+};
+
+bool isFailureReport(const std::string& standardError) {
+  static const std::regex kReport(
+      "An unhandled exception occurred at \\$([0-9A-F]{16}):\n[\\s\\S]*\n  \\$\\1\n\n");
+  return std::regex_match(standardError, kReport);
+}
+
+/// Setting the terminal's modes failed for good: whatever the call was to
+/// set, the terminal keeps what it has.
+bool settingTheTerminalFailed(const Injection& injection) {
+  return injection.call.name == "ioctl" &&
+         injection.call.target.find("TCSETS") != std::string::npos && injection.error != "EINTR";
+}
+
+/// What a run broke of what must hold after any failing call.
+std::vector<std::string> brokenPromises(const SweepScenario& s, const Injection& injection,
+                                        const RunEnd& end, const std::string& expectedOutput) {
+  std::vector<std::string> broken;
+  if (end.termSignal == SIGKILL)
+    broken.emplace_back("hang: killed at the deadline");
+  else if (end.termSignal != 0)
+    broken.emplace_back("ended by signal " + std::to_string(end.termSignal));
+  if (end.input != s.input()) broken.emplace_back("the input changed");
+  const bool outputUntouched = s.output == OutputBefore::none
+                                   ? !end.outputExists
+                                   : end.outputExists && end.output == kOldOutput;
+  if (s.output == OutputBefore::keptByAnswer && !outputUntouched)
+    broken.emplace_back("the output the person kept changed");
+  if (end.exitStatus == 0) {
+    const bool complete = !s.refused && end.outputExists && end.output == expectedOutput;
+    if (!complete && !outputUntouched)
+      broken.emplace_back("status 0, but the output is neither the conversion nor untouched (" +
+                          std::to_string(end.output.size()) + " bytes)");
+    if (!end.standardError.empty()) broken.emplace_back("status 0 with a report");
+  } else if (end.termSignal == 0) {
+    if (end.exitStatus != 217) broken.emplace_back("status " + std::to_string(end.exitStatus));
+    if (!isFailureReport(end.standardError))
+      broken.emplace_back("no failure report: \"" + end.standardError.substr(0, 80) + "\"");
+  }
+  if (!end.settingsRestored && !settingTheTerminalFailed(injection))
+    broken.emplace_back("the terminal's settings were not restored");
+  return broken;
+}
+
+bool sweepEveryCall() {
+  const char* every = std::getenv("QUORLE_SWEEP_EVERY_CALL");
+  return every != nullptr && std::string(every) == "1";
+}
+
+/// A write on the terminal before the person answered: failing it can hide
+/// the question, which the tool then waits at, as it should; the sweep
+/// would only wait for its deadline.
+bool hidesTheQuestion(const SweepScenario& s, const TracedCall& call, int answerWrite) {
+  return s.onTerminal && s.output != OutputBefore::none && call.name == "write" &&
+         call.target.rfind("fd ", 0) == 0 && call.ordinal <= answerWrite;
+}
+
+TEST_P(Sweep, NothingIsLostWhicheverCallFails) {
+  const SweepScenario& s = GetParam();
+  const auto started = std::chrono::steady_clock::now();
+  const std::string expected =
+      referencePass(s.input(), s.options, referencePipeCodes(s.input())).output;
+
+  // The reference run, traced.
+  TempDir logs;
+  const std::string log = logs.file("trace.log");
+  const RunEnd traced = run(straceTracing(log));
+  ASSERT_EQ(traced.exitStatus, 0) << traced.standardError << traced.consoleText;
+  if (s.refused) {
+    ASSERT_FALSE(traced.outputExists);
+  } else {
+    ASSERT_EQ(traced.output, s.output == OutputBefore::keptByAnswer ? kOldOutput : expected);
+  }
+  const std::vector<TracedCall> calls = callsOfTheRun(
+      parseStraceLog(logs.read("trace.log"), {std::string(kInputName), std::string(kOutputName)},
+                     {"input", "output"}));
+  ASSERT_FALSE(calls.empty()) << logs.read("trace.log");
+  int answerWrite = 0;   // the write that shows the question
+  int ioctlsBefore = 0;  // the terminal calls made before it
+  for (const TracedCall& call : calls) {
+    if (answerWrite != 0) break;
+    if (call.name == "write" && call.line.find(texts::kOverwriteQuestion) != std::string::npos)
+      answerWrite = call.ordinal;
+    if (call.name == "ioctl") ioctlsBefore = call.ordinal;
+  }
+
+  int runs = 0;
+  std::ostringstream findings;
+  for (const Injection& injection : chooseInjections(calls, sweepEveryCall())) {
+    if (hidesTheQuestion(s, injection.call, answerWrite)) continue;
+    // A terminal that could not be put out of line mode before the
+    // question passes the answer on only with Enter.
+    const bool lineMode = injection.call.name == "ioctl" && injection.call.ordinal <= ioctlsBefore;
+    const RunEnd end = run(straceInjecting(injection), lineMode);
+    ++runs;
+    for (const std::string& broken : brokenPromises(s, injection, end, expected)) {
+      findings << "  " << injection.call.name << " #" << injection.call.ordinal << " on "
+               << injection.call.target << " -> " << injection.error << ": " << broken << "\n      "
+               << injection.call.line.substr(0, 110) << "\n";
+    }
+  }
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "[ sweep    ] " << s.name << ": " << calls.size() << " calls of the run, " << runs
+            << " runs with one failing, " << seconds << " s\n";
+  EXPECT_EQ(findings.str(), "") << "runs in which something was lost:\n" << findings.str();
+}
+
+std::string sauceInput() { return crlfLines(60000) + sauceRecord(); }
+std::string lfInput() { return lfLines(3000); }
+std::string noPauseInput() { return "|PO" + crlfLines(3000); }
+std::string clearScreenInput() { return "|CL" + crlfLines(3000); }
+std::string emptyInput() { return {}; }
+
+ConversionOptions lfWithoutSauce() {
+  return {.removeSauce = true, .lineEnding = LineEndingMode::lf};
+}
+ConversionOptions crlf() { return {.lineEnding = LineEndingMode::crlf}; }
+ConversionOptions clearScreenWithoutNoPause() {
+  return {.addClearScreen = true, .removeNoPause = true};
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, Sweep,
+    ::testing::Values(
+        SweepScenario{"NewOutput", {"-lf", "--sauce"}, sauceInput, lfWithoutSauce()},
+        SweepScenario{"ReplacedOutput", {"-crlf"}, lfInput, crlf(), OutputBefore::agreedToReplace},
+        SweepScenario{"KeptOutput", {"-crlf"}, lfInput, crlf(), OutputBefore::keptByAnswer},
+        SweepScenario{"Codes", {"-cl", "--po"}, noPauseInput, clearScreenWithoutNoPause()},
+        SweepScenario{"EmptyInput", {"-crlf"}, emptyInput, crlf()},
+        // A code missed after a failed read would be added a second time.
+        SweepScenario{"RefusedCode", {"-cl"}, clearScreenInput, {.addClearScreen = true},
+                      OutputBefore::none, false, true},
+        SweepScenario{"TerminalNewOutput", {"-lf", "--sauce"}, sauceInput, lfWithoutSauce(),
+                      OutputBefore::none, true},
+        SweepScenario{"TerminalReplacedOutput", {"-cl", "--po"}, noPauseInput,
+                      clearScreenWithoutNoPause(), OutputBefore::agreedToReplace, true},
+        SweepScenario{"TerminalKeptOutput", {"-crlf"}, lfInput, crlf(), OutputBefore::keptByAnswer,
+                      true}),
+    [](const auto& info) { return info.param.name; });
+// clang-format on
+
+}  // namespace
+}  // namespace quorle::testing
