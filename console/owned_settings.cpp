@@ -1,8 +1,26 @@
 #include "console/owned_settings.h"
 
+#include <cerrno>
 #include <cstddef>
 
 namespace quorle {
+namespace {
+
+// A signal that arrives while the settings are read or written interrupts
+// the call without doing it; the terminal must still come back.
+bool readSettings(int descriptor, termios& settings) {
+  int result = 0;
+  while ((result = tcgetattr(descriptor, &settings)) != 0 && errno == EINTR) {
+  }
+  return result == 0;
+}
+
+void writeSettings(int descriptor, const termios& settings) {
+  while (tcsetattr(descriptor, TCSANOW, &settings) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
 
 // A plain loop rather than memcmp: only async-signal-safe calls here.
 bool sameTerminalSettings(const termios& one, const termios& other) {
@@ -20,8 +38,8 @@ bool sameTerminalSettings(const termios& one, const termios& other) {
 // once, even when nobody reads the terminal's output any more.
 void putBackIfUnchanged(int descriptor, const OwnedSettings& owned) {
   termios now{};
-  if (tcgetattr(descriptor, &now) != 0 || !sameTerminalSettings(now, owned.set)) return;
-  tcsetattr(descriptor, TCSANOW, &owned.saved);
+  if (!readSettings(descriptor, now) || !sameTerminalSettings(now, owned.set)) return;
+  writeSettings(descriptor, owned.saved);
 }
 
 }  // namespace quorle
