@@ -70,17 +70,26 @@ install(CODE "
 # Checks of the manual page and the package. Each skips (77) when its tool
 # is missing.
 if(QUORLE_BUILD_TESTS)
+  # groff always; mandoc's stricter lint too where it is installed.
   add_test(NAME packaging.man_page_lint
     COMMAND sh -c "command -v groff >/dev/null || exit 77
                    warnings=$(groff -ww -man -z \"$1\" 2>&1)
+                   if command -v mandoc >/dev/null; then
+                     warnings=\"$warnings$(mandoc -Tlint -W warning \"$1\" 2>&1)\"
+                   fi
                    [ -z \"$warnings\" ] || { printf '%s\\n' \"$warnings\"; exit 1; }"
             sh ${QUORLE_MAN_PAGE})
+  # The parts of the README, the manual page and debian/changelog that
+  # scripts/docs makes from one source are as it makes them.
+  add_test(NAME packaging.docs_generated
+    COMMAND sh -c "command -v python3 >/dev/null || exit 77; exec python3 \"$1\" --check"
+            sh ${PROJECT_SOURCE_DIR}/scripts/docs)
   # Packed twice, the package gives the same bytes, with no build time in it.
   add_test(NAME packaging.reproducible
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/checks/reproducible.sh ${CMAKE_CPACK_COMMAND}
             ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/packaging-reproducible
             ${QUORLE_DEBIAN_CHANGELOG})
-  set_tests_properties(packaging.man_page_lint packaging.reproducible
+  set_tests_properties(packaging.man_page_lint packaging.docs_generated packaging.reproducible
     PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 120)
   # Each packing test packs into a folder of its own, but the install that
   # cpack runs writes its manifest into the build folder: one at a time.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the scripting recipes of the README and the manual page, as they are
-# written in examples/ and quoted in the two documents, with the built tool:
+# written in examples/, with the built tool:
 #   - converted (examples/converted.sh) tells a conversion, a refusal and a
 #     failure apart, and the shell that runs it holds none of the progress
 #     text: its peak resident memory (VmHWM) on a 16 MiB input stays far
@@ -9,8 +9,10 @@
 #   - pack.sh applies a set of changes to a pack of files made here, skipping
 #     those a file refuses, and every output is compared byte for byte; with
 #     the art corpus (third argument) it also runs over a copy of the corpus;
-#   - every line of the recipe files stands verbatim in README.md, and those
-#     of converted.sh in the manual page too (roff escapes undone).
+#   - the folder loop (docs/snippets/strip-folder.sh) strips the records of a
+#     folder and names the file that has none.
+# That the README and the manual page show the recipes as they are written
+# here is the check packaging.docs_generated (scripts/docs makes both copies).
 # Usage: recipes_test.sh <quorle> <source folder> [<corpus folder>]
 set -uo pipefail
 tool=$(realpath "$1") source_dir=$(realpath "$2") corpus=${3:-}
@@ -74,6 +76,16 @@ if [[ $(stat -c %s large.out) != $(($(stat -c %s large.ans) - $(wc -l <large.ans
 fi
 rm -f large.ans large.out captured.out
 
+# --- the folder loop ----------------------------------------------------------
+
+mkdir -p loop/art
+{ printf 'with record\n'; sauce_record; } >loop/art/record.ans
+printf 'no record\n' >loop/art/plain.ans
+loop_notes=$(cd loop && source "$source_dir/docs/snippets/strip-folder.sh")
+[[ $loop_notes == "not converted: art/plain.ans" ]] || fail "folder loop: printed <$loop_notes>"
+[[ $(cat loop/clean/record.ans) == "with record" ]] || fail "folder loop: clean/record.ans differs"
+[[ ! -e loop/clean/plain.ans ]] || fail "folder loop: wrote clean/plain.ans"
+
 # --- pack.sh over a small pack ----------------------------------------------
 
 mkdir art
@@ -122,18 +134,6 @@ if [[ -n $corpus && -d $corpus ]]; then
 else
   echo "pack.sh: no art corpus at ${corpus:-(none given)}, only the small pack"
 fi
-
-# --- the documents quote the recipes as they are -----------------------------
-
-roff_text() { sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\e/\\/g' -e 's/\\(dq/"/g' "$1"; }
-for pair in "converted.sh|README.md" "pack.sh|README.md" "converted.sh|docs/quorle.1"; do
-  recipe=${pair%|*} document=${pair#*|}
-  if [[ $document == *.1 ]]; then text=$(roff_text "$source_dir/$document"); else text=$(<"$source_dir/$document"); fi
-  while IFS= read -r line; do
-    [[ -z $line ]] && continue
-    grep -qxF -- "$line" <<<"$text" || fail "$document does not quote this line of $recipe: $line"
-  done <"$examples/$recipe"
-done
 
 if ((failures)); then
   echo "$failures recipe check(s) failed"
