@@ -209,7 +209,7 @@ TEST(RunSequence, InputOnAReadOnlyMountIsConverted) {
       "private",
       "sh",
       "-c",
-      "mount --bind ro ro && mount -o remount,bind,ro ro || exit 77; exec \"$0\" \"$@\""};
+      R"(mount --bind ro ro && mount -o remount,bind,ro ro || exit 77; exec "$0" "$@")"};
   const ProcessResult result = runTool({.arguments = {"ro/in.ans", "out.ans", "--cl", "-lf"},
                                         .workingDirectory = dir.path(),
                                         .prefix = prefix});
