@@ -122,6 +122,12 @@ struct PtyRequest {
   /// kernel discards stop signals to a session leader's own group, which no
   /// process of the session could continue.
   bool asForegroundJob = false;
+  /// The command runs as `(command &)` typed in an interactive shell leaves
+  /// it: in a process group of its own, outside the terminal's foreground,
+  /// whose processes have no parent in the session (an orphaned group). The
+  /// kernel neither stops nor serves it: the terminal's settings and its
+  /// input are refused with EIO, while writing to it still works.
+  bool asOrphanedJob = false;
 };
 
 struct PtyResult {
