@@ -10,7 +10,6 @@
 #include "convert/conversion_pass.h"
 #include "convert/input_probes.h"
 #include "text/ascii_case.h"
-#include "text/byte_names.h"
 
 namespace quorle {
 namespace {
@@ -161,9 +160,11 @@ class Run {
   /// the answer is yes.
   Step confirmOverwrite() {
     console_.writeLine("File all ready exists. Overwrite? (y/n): ");
-    // The interrupt key is how a user gets out, never consent.
-    const char key = toLowerAscii(console_.readKey());
-    if (key == 'n' || key == kInterrupt) return refuseWithEmptyLine("Aborting...");
+    // Only a key other than n, or the end of a pipe or a file, is consent; a
+    // key pressed to get out, a failed read or a terminal's end is not.
+    const KeyPress key = console_.readKey();
+    if (!key.mayConsent() || toLowerAscii(key.byte) == 'n')
+      return refuseWithEmptyLine("Aborting...");
     return std::nullopt;
   }
 

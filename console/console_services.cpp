@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "console/control_sequences.h"
-#include "console/position_reply.h"
 
 namespace quorle {
 namespace {
@@ -37,20 +36,23 @@ ConsoleServices::ConsoleServices(Terminal& terminal) : terminal_(terminal), keys
 ConsoleServices::~ConsoleServices() { consoleStop(); }
 
 void ConsoleServices::consoleStart() {
+  const bool inputTerminal = terminal_.inputIsTerminal();
+  // The terminal's own keys to get out, as they are set before raw mode.
+  const std::string getOut = inputTerminal ? terminal_.getOutCharacters() : std::string();
   if (terminal_.outputIsTerminal()) {
+    keys_.setSource(inputTerminal, false, getOut);
     startOnTerminal();
     return;
   }
   // Output to a file or pipe: the standard screen, and the terminal (if
   // standard input is one) keeps its line mode.
   cursor_ = ScreenCursor(ScreenGeometry{});
-  keys_.setLineMode(terminal_.inputIsTerminal());
+  keys_.setSource(inputTerminal, inputTerminal, getOut);
 }
 
 void ConsoleServices::startOnTerminal() {
   restoreNeeded_ = terminal_.enterRawMode();
   cursor_ = ScreenCursor(terminalScreen(terminal_.windowSize(), terminal_.textCharset()));
-  keys_.setLineMode(false);
   findCursorPosition();
   buffer_ += kResetAttributes;
 }
@@ -59,17 +61,15 @@ void ConsoleServices::startOnTerminal() {
 // terminal to answer, when standard input is not one) the output starts at
 // the top-left corner.
 void ConsoleServices::findCursorPosition() {
-  PositionReplyRead reply;
+  std::optional<CursorPosition> position;
   if (terminal_.inputIsTerminal()) {
     buffer_ += kQueryCursorPosition;
     flush();
-    reply = readPositionReply(terminal_);
+    // A slow terminal's reply may come later: the reader drops it then.
+    position = keys_.readPositionReply();
   }
-  // A slow terminal's reply may still be arriving: it must not be taken
-  // for the answer to a question.
-  if (reply.unfinished) keys_.dropRestOfReply(*reply.unfinished);
-  if (reply.position) {
-    cursor_.placeAt(*reply.position);
+  if (position) {
+    cursor_.placeAt(*position);
   } else {
     cursor_.placeAt({1, 1});
     buffer_ += kCursorHome;
@@ -78,6 +78,8 @@ void ConsoleServices::findCursorPosition() {
 
 void ConsoleServices::consoleStop() {
   flush();
+  // Still in raw mode: a reply read now does not reach the shell.
+  keys_.dropArrivedReply();
   if (!restoreNeeded_) return;
   restoreNeeded_ = false;
   terminal_.restoreMode();
@@ -103,7 +105,7 @@ void ConsoleServices::moveCursor(std::uint8_t column, std::uint8_t row) {
   drainIfFull();
 }
 
-char ConsoleServices::readKey() {
+KeyPress ConsoleServices::readKey() {
   flush();
   return keys_.readKey();
 }

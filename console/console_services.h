@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/key_reader.h"
+#include "console/input_reader.h"
 #include "console/repeated_text.h"
 #include "console/screen_cursor.h"
 #include "console/terminal.h"
@@ -28,7 +28,8 @@ class ConsoleServices {
   /// Sets the terminal up: raw mode and the cursor position query when
   /// standard output is a terminal.
   void consoleStart();
-  /// Writes what is buffered and puts the terminal settings back. Safe to
+  /// Writes what is buffered, reads and drops a late reply to the position
+  /// query that has arrived, and puts the terminal settings back. Safe to
   /// call more than once.
   void consoleStop();
 
@@ -43,9 +44,9 @@ class ConsoleServices {
   /// Moves the cursor; 0 stands for the current column or row. Does nothing
   /// when the target lies beyond the screen.
   void moveCursor(std::uint8_t column, std::uint8_t row);
-  /// Waits for one key press and returns one byte (0 for a special key or
-  /// at the end of input).
-  char readKey();
+  /// Waits for one key press and tells what arrived: a key, a get-out key,
+  /// a failed read or the end of input (see InputReader::readKey).
+  KeyPress readKey();
 
   /// Hands everything buffered to the terminal.
   void flush();
@@ -68,7 +69,7 @@ class ConsoleServices {
 
   Terminal& terminal_;
   ScreenCursor cursor_;
-  KeyReader keys_;
+  InputReader keys_;
   std::string buffer_;
   std::uint64_t drainCount_ = 0;
   RepeatedText repeated_;

@@ -51,6 +51,34 @@ TEST(ConsoleStartTest, PositionQueryReply) {
       {"special key typed ahead", {"\x1b[2~\x1b[7;12R"}, false, true, {12, 7}},
       {"reply at the byte limit", {"\x1b[" + std::string(12, '0') + "7;12R"}, false, true, {12, 7}},
       {"reply one byte too long", {"\x1b[" + std::string(13, '0') + "7;12R"}, false, false, {}},
+      {"row and column 0", {"\x1b[0;0R"}, false, false, {}},
+      {"three numbers then the reply", {"\x1b[1;2;3R\x1b[7;12R"}, false, true, {12, 7}},
+      {"reports before the reply",
+       {"\x1b[<64;10;5M\x1b[I\x1b]11;rgb:0/0/0\x07\x1b[M`!!\x1b[7;12R"},
+       false,
+       true,
+       {12, 7}},
+      {"reply breaks a string off", {"\x1b]11;rgb\x1b[7;12R"}, false, true, {12, 7}},
+      {"reply after the most bytes before it",
+       {std::string(kMaxBytesBeforeReply, 'x') + "\x1b[7;12R"},
+       false,
+       true,
+       {12, 7}},
+      {"reply after one byte more",
+       {std::string(kMaxBytesBeforeReply + 1, 'x') + "\x1b[7;12R"},
+       false,
+       false,
+       {}},
+      {"reply after the most bytes, some of them sequences",
+       {"\x1b[A" + std::string(kMaxBytesBeforeReply - 3, 'x') + "\x1b[7;12R"},
+       false,
+       true,
+       {12, 7}},
+      {"reply after one byte more, some of them sequences",
+       {"\x1b[A" + std::string(kMaxBytesBeforeReply - 2, 'x') + "\x1b[7;12R"},
+       false,
+       false,
+       {}},
   };
   for (const ReplyCase& test : cases) {
     SCOPED_TRACE(test.name);
@@ -77,7 +105,7 @@ TEST(ConsoleStartTest, NothingIsReadAfterTheReply) {
   terminal.type("\x1b[7;12Ry");
   ConsoleServices console(terminal);
   console.consoleStart();
-  EXPECT_EQ(console.readKey(), 'y');
+  EXPECT_EQ(console.readKey().byte, 'y');
 }
 
 TEST(ConsoleStartTest, InputNotATerminalSkipsTheQuery) {
@@ -190,133 +218,6 @@ TEST(ConsoleStopTest, DestructorFlushesAndRestores) {
   EXPECT_EQ(terminal.events.back(), "restore");
 }
 
-// ---- Keys ----
-
-struct KeyCase {
-  const char* name;
-  std::vector<std::string> pieces;  // "" stands for a wait that runs out
-  std::vector<int> keys;
-};
-
-void expectKeys(const KeyCase& test, ScriptedTerminal& terminal) {
-  SCOPED_TRACE(test.name);
-  terminal.play(test.pieces);
-  ConsoleServices console(terminal);
-  console.consoleStart();
-  std::vector<int> keys;
-  for (std::size_t index = 0; index < test.keys.size(); ++index) {
-    keys.push_back(static_cast<unsigned char>(console.readKey()));
-  }
-  EXPECT_EQ(keys, test.keys);
-  EXPECT_EQ(terminal.unreadBytes(), 0u);
-}
-
-TEST(ReadKeyTest, KeysOnARawTerminal) {
-  // clang-format off
-  const KeyCase cases[] = {
-      {"ordinary byte", {"n"}, {'n'}},
-      {"bytes come one at a time", {"Ny"}, {'N', 'y'}},
-      {"DEL is backspace", {"\x7f"}, {8}},
-      {"Enter is CR", {"\r"}, {13}},
-      {"interrupt key is a byte", {"\x03"}, {3}},
-      {"byte from 128 up", {"\xe9"}, {0xe9}},
-      {"lone Escape", {"\x1b", ""}, {27}},
-      {"Escape then a key after the wait", {"\x1b", "", "y"}, {27, 'y'}},
-      {"cursor up", {"\x1b[A"}, {0, 72}},
-      {"cursor keys in application mode", {"\x1bOD"}, {0, 75}},
-      {"Ctrl with cursor right", {"\x1b[1;5C"}, {0, 77}},
-      {"F1", {"\x1bOP"}, {0, 59}},
-      {"F5", {"\x1b[15~"}, {0, 63}},
-      {"F12", {"\x1b[24~"}, {0, 134}},
-      {"Delete", {"\x1b[3~"}, {0, 83}},
-      {"F2 on the Linux console", {"\x1b[[B"}, {0, 60}},
-      {"Alt with a letter", {"\x1bx"}, {0, 45}},
-      {"Alt with a capital letter", {"\x1bQ"}, {0, 16}},
-      {"Alt with a digit", {"\x1b" "0"}, {0, 129}},
-      {"sequence cut short", {"\x1b[1;", ""}, {0, 0}},
-      {"unknown sequence", {"\x1b[99~"}, {0, 0}},
-      {"the key after a sequence", {"\x1b[Bn"}, {0, 80, 'n'}},
-      {"sequence bytes arriving apart", {"\x1b", "[", "2", "1~"}, {0, 68}},
-  };
-  // clang-format on
-  for (const KeyCase& test : cases) {
-    ScriptedTerminal terminal;
-    terminal.type("\x1b[1;1R");
-    expectKeys(test, terminal);
-    for (const std::string& event : terminal.events) {
-      // Each further byte of a sequence is waited for 10 ms; the first
-      // without limit (and the position reply 1 s).
-      if (event.rfind("wait", 0) == 0) {
-        EXPECT_TRUE(event == "wait 10" || event == "wait -1" || event == "wait 1000") << event;
-      }
-    }
-  }
-}
-
-TEST(ReadKeyTest, LatePositionReportIsNoKey) {
-  // No reply within the start-up wait; the reply, or its rest, then comes
-  // while the question waits for a key.
-  // clang-format off
-  const KeyCase cases[] = {
-      {"whole reply", {"", "\x1b[12;1R", "n"}, {'n'}},
-      {"whole reply and a key at once", {"", "\x1b[12;1Rn"}, {'n'}},
-      {"rest of a reply cut short", {"\x1b[7", "", ";3R", "n"}, {'n'}},
-      {"rest arriving apart", {"\x1b[7;", "", "3", "", "R", "N"}, {'N'}},
-      {"rest after the Escape alone", {"\x1b", "", "[7;3R", "n"}, {'n'}},
-      {"key instead of the rest", {"\x1b[7", "", "y"}, {'y'}},
-      {"cursor key instead of the rest", {"\x1b[7", "", "\x1b[A"}, {0, 72}},
-      {"cursor key after the reply", {"", "\x1b[12;1R\x1b[A"}, {0, 72}},
-  };
-  // clang-format on
-  for (const KeyCase& test : cases) {
-    ScriptedTerminal terminal;
-    expectKeys(test, terminal);
-  }
-}
-
-TEST(ReadKeyTest, NonBlockingInputIsWaitedOn) {
-  // A read before the key is there fails at once (EAGAIN): that is no key.
-  ScriptedTerminal terminal;
-  terminal.nonBlockingInput = true;
-  expectKeys({"key after a silence", {"", "", "n"}, {'n'}}, terminal);
-}
-
-TEST(ReadKeyTest, EndOfInput) {
-  const KeyCase cases[] = {
-      {"nothing at all", {}, {0, 0}},
-      {"after a key", {"y"}, {'y', 0}},
-      {"right after Escape", {"\x1b"}, {27, 0}},
-      {"inside a sequence", {"\x1b["}, {0, 0, 0}},
-  };
-  for (const KeyCase& test : cases) {
-    ScriptedTerminal terminal;
-    terminal.inputTerminal = false;  // e.g. an empty file
-    terminal.inputEnds = true;
-    expectKeys(test, terminal);
-  }
-}
-
-TEST(ReadKeyTest, LineModeWhenOnlyOutputIsRedirected) {
-  // clang-format off
-  const KeyCase cases[] = {
-      {"first byte of the line", {"no\n"}, {'n'}},
-      {"empty line", {"\n"}, {'\n'}},
-      {"DEL is backspace", {"\x7f\n"}, {8}},
-      {"long line is read to its end", {std::string(256, 'x'), std::string(300, 'y') + "\n"}, {'x'}},
-      {"each line gives one key", {"yes\n", "no\n"}, {'y', 'n'}},
-      {"line of exactly one read piece", {std::string(255, 'x') + "\n", "no\n"}, {'x', 'n'}},
-      {"end of input", {}, {0}},
-  };
-  // clang-format on
-  for (const KeyCase& test : cases) {
-    ScriptedTerminal terminal;
-    terminal.outputTerminal = false;
-    terminal.inputEnds = true;
-    expectKeys(test, terminal);
-    EXPECT_EQ(terminal.output, "");
-  }
-}
-
 // ---- Buffering ----
 
 TEST(ConsoleBufferTest, DrainedBeforeAKeyIsRead) {
@@ -328,7 +229,7 @@ TEST(ConsoleBufferTest, DrainedBeforeAKeyIsRead) {
   console.writeLine("");
   console.writeText("Overwrite? ");
   EXPECT_EQ(terminal.events, (std::vector<std::string>{"raw"}));
-  EXPECT_EQ(console.readKey(), 'y');
+  EXPECT_EQ(console.readKey().byte, 'y');
   EXPECT_EQ(terminal.events, (std::vector<std::string>{"raw", "write", "wait -1", "read"}));
   EXPECT_EQ(terminal.output, kHome + kReset + "\x1b[1BOverwrite? ");
 }

@@ -87,8 +87,21 @@ bool PosixTerminal::waitForInput(int milliseconds) {
 std::int64_t PosixTerminal::readInput(char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t count = read(kInput, buffer, size);
-    if (count >= 0 || errno != EINTR) return count;
+    if (count >= 0) return count;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return kTryAgain;
+    if (errno != EINTR) return -1;
   }
+}
+
+std::string PosixTerminal::getOutCharacters() {
+  termios settings{};
+  if (tcgetattr(kInput, &settings) != 0) return {};
+  std::string characters;
+  for (const int key : {VINTR, VQUIT, VSUSP, VEOF}) {
+    const cc_t character = settings.c_cc[key];
+    if (character != _POSIX_VDISABLE) characters += static_cast<char>(character);
+  }
+  return characters;
 }
 
 // The console has nowhere to report a failed write: it is dropped.

@@ -21,6 +21,7 @@ class PosixTerminal final : public Terminal {
   void restoreMode() override;
   bool waitForInput(int milliseconds) override;
   std::int64_t readInput(char* buffer, std::size_t size) override;
+  std::string getOutCharacters() override;
   void writeOutput(std::string_view bytes) override;
   void writeOutputRepeated(std::string_view block, std::uint64_t times) override;
 

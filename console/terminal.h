@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "text/control_bytes.h"
@@ -37,8 +38,14 @@ class Terminal {
   /// to have a byte or reach its end; true when a read will not block.
   virtual bool waitForInput(int milliseconds) = 0;
   /// Reads up to `size` bytes from standard input: how many came, 0 at the
-  /// end of input, -1 on a failure.
+  /// end of input, kTryAgain when a non-blocking standard input has nothing
+  /// yet (wait, then read again), -1 on a failure.
   virtual std::int64_t readInput(char* buffer, std::size_t size) = 0;
+  static constexpr std::int64_t kTryAgain = -2;
+  /// The characters that standard input's terminal takes for its interrupt,
+  /// quit, suspend and end-of-file keys, as they are set now (those switched
+  /// off left out); empty when standard input is no terminal.
+  virtual std::string getOutCharacters() { return {}; }
   /// Writes all bytes to standard output; failures are ignored.
   virtual void writeOutput(std::string_view bytes) = 0;
   /// Writes `block` `times` times to standard output; failures are ignored.

@@ -112,6 +112,61 @@ void playStepsInAnyOrder(const PtyRequest& request, int master, PtyResult& resul
   }
 }
 
+// Ends the session leader as the command ended, which `status` (as
+// waitpid gives it) tells.
+[[noreturn]] void endAs(int status) {
+  if (!WIFSIGNALED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  std::signal(WTERMSIG(status), SIG_DFL);
+  raise(WTERMSIG(status));
+  _exit(127);
+}
+
+// In the session leader: runs the command in an orphaned process group. A
+// middle process starts a group of its own and a watcher in it, and ends:
+// the group then has no member whose parent is in the session. The watcher
+// runs the command, waits for it and passes its status up through a pipe;
+// the session leader keeps the terminal until then and ends the same way.
+[[noreturn]] void runAsOrphanedJob(const std::vector<std::string>& command,
+                                   const std::string& directory) {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  int ends[2] = {-1, -1};
+  if (pipe2(ends, O_CLOEXEC) != 0) _exit(127);
+  const pid_t middle = fork();
+  if (middle == 0) {
+    setpgid(0, 0);
+    if (fork() == 0) {
+      const pid_t job = fork();
+      if (job == 0) detail::executeInChild(command, directory);
+      int status = 0;
+      while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+      }
+      writeAll(ends[1], std::string_view(reinterpret_cast<const char*>(&status), sizeof status));
+      _exit(0);
+    }
+    _exit(0);
+  }
+  close(ends[1]);
+  int status = 0;
+  while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+  }
+  status = 127 << 8;  // as if the command could not start, unless the watcher tells
+  std::size_t got = 0;
+  while (got < sizeof status) {
+    const ssize_t count =
+        read(ends[0], reinterpret_cast<char*>(&status) + got, sizeof status - got);
+    if (count > 0) {
+      got += static_cast<std::size_t>(count);
+    } else if (count == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  endAs(status);
+}
+
 // Types the sends of every step whose text has now appeared.
 void playScript(const PtyRequest& request, int master, PtyResult& result, std::size_t& searchFrom,
                 std::vector<bool>& played) {
@@ -197,6 +252,7 @@ PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyR
     if (request.asForegroundJob) {
       runAsForegroundJob(words, request.workingDirectory, slave);
     }
+    if (request.asOrphanedJob) runAsOrphanedJob(words, request.workingDirectory);
     detail::executeInChild(words, request.workingDirectory);
   }
   terminal.slave.close();

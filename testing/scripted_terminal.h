@@ -26,6 +26,8 @@ class ScriptedTerminal final : public Terminal {
   /// Standard input is non-blocking: a read during a silence fails at once
   /// (as with EAGAIN) instead of waiting for the next bytes.
   bool nonBlockingInput = false;
+  /// The terminal's own interrupt, quit, suspend and end-of-file characters.
+  std::string getOut;
   /// Keep the bytes written (false: only count them).
   bool keepOutput = true;
 
@@ -39,6 +41,11 @@ class ScriptedTerminal final : public Terminal {
   void type(std::string bytes) { script_.push_back({std::move(bytes), false}); }
   /// Silence for longer than any wait: the next wait runs out.
   void pause() { script_.push_back({{}, true}); }
+  /// The next read fails (as with EIO or EBADF).
+  void failRead() { script_.push_back({{}, false, true}); }
+  /// A wait ends, but the next read finds nothing yet (another reader took
+  /// the byte from a non-blocking input: EAGAIN).
+  void readFindsNothing() { script_.push_back({{}, false, false, true}); }
   /// Types each piece in turn; an empty piece stands for a wait that runs out.
   void play(const std::vector<std::string>& pieces) {
     for (const std::string& piece : pieces) {
@@ -61,6 +68,7 @@ class ScriptedTerminal final : public Terminal {
   bool inputIsTerminal() override { return inputTerminal; }
   std::optional<WindowSize> windowSize() override { return size; }
   TerminalCharset textCharset() override { return charset; }
+  std::string getOutCharacters() override { return getOut; }
   bool enterRawMode() override {
     events.emplace_back("raw");
     return rawModeChanges;
@@ -82,12 +90,17 @@ class ScriptedTerminal final : public Terminal {
 
   std::int64_t readInput(char* buffer, std::size_t size) override {
     events.emplace_back("read");
-    if (nonBlockingInput && !script_.empty() && script_.front().isPause) return -1;
+    if (nonBlockingInput && !script_.empty() && script_.front().isPause) return kTryAgain;
     // A blocking read sits out any silence.
     while (!script_.empty() && script_.front().isPause) script_.pop_front();
     if (script_.empty()) {
       if (!inputEnds) ADD_FAILURE() << "blocks for ever on silent input";
       return 0;
+    }
+    if (script_.front().isFailure || script_.front().findsNothing) {
+      const bool failure = script_.front().isFailure;
+      script_.pop_front();
+      return failure ? -1 : kTryAgain;
     }
     std::string& bytes = script_.front().bytes;
     const std::size_t count = std::min(size, bytes.size());
@@ -118,6 +131,8 @@ class ScriptedTerminal final : public Terminal {
   struct Piece {
     std::string bytes;
     bool isPause = false;
+    bool isFailure = false;
+    bool findsNothing = false;
   };
   std::deque<Piece> script_;
   int writeCalls_ = 0;

@@ -127,6 +127,12 @@ struct PtyRequest {
   /// the texts may never be shown (a failed write), so that one missing
   /// text does not hold back the answer to another.
   bool stepsInAnyOrder = false;
+  /// The command runs as `(command &)` typed in an interactive shell leaves
+  /// it: in a process group of its own, outside the terminal's foreground,
+  /// whose processes have no parent in the session (an orphaned group). The
+  /// kernel neither stops nor serves it: the terminal's settings and its
+  /// input are refused with EIO, while writing to it still works.
+  bool asOrphanedJob = false;
 };
 
 struct PtyResult {

@@ -13,6 +13,7 @@
 
 #include "testing/console_texts.h"
 #include "testing/fixtures.h"
+#include "testing/process_state.h"
 #include "testing/report_check.h"
 #include "testing/run_cases.h"
 #include "testing/tool_process.h"
@@ -111,6 +112,7 @@ TEST_P(OverwriteQuestion, OnlyNRefuses) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Answers, OverwriteQuestion,
                          ::testing::Values(OverwriteCase{"LowerN", "n", false},
                                            OverwriteCase{"UpperN", "N\n", false},
@@ -119,33 +121,49 @@ INSTANTIATE_TEST_SUITE_P(Answers, OverwriteQuestion,
                                            OverwriteCase{"Escape", "\x1b", true},
                                            OverwriteCase{"Interrupt", "\x03", false},
                                            OverwriteCase{"InterruptLine", "\x03\n", false},
+                                           OverwriteCase{"Quit", "\x1c", false},
+                                           OverwriteCase{"Suspend", "\x1a", false},
+                                           OverwriteCase{"EndOfFileByte", "\x04", false},
+                                           OverwriteCase{"ReportThenY", "\x1b[<64;1;1My", true},
+                                           OverwriteCase{"ReportThenN", "\x1b[<64;1;1Mn", false},
                                            OverwriteCase{"CursorKey", "\x1b[A", true},
                                            OverwriteCase{"EndOfInput", "", true},
                                            OverwriteCase{"DevNull", std::nullopt, true}),
                          [](const auto& info) { return info.param.name; });
+// clang-format on
 
 TEST(RunSequence, NonBlockingStandardInputIsWaitedOnAtTheQuestion) {
-  // "No byte yet" is no answer: the n typed once the question shows is.
-  TempDir dir;
-  dir.write("in.ans", "ab");
-  dir.write("out.ans", "old");
-  int ends[2] = {-1, -1};
-  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-  const FileDescriptor readEnd(ends[0]);
-  FileDescriptor writeEnd(ends[1]);
-  ASSERT_EQ(fcntl(readEnd.get(), F_SETFL, fcntl(readEnd.get(), F_GETFL) | O_NONBLOCK), 0);
-  const ProcessResult result =
-      runTool({.arguments = {"in.ans", "out.ans", "-25"},
-               .input = StandardStream::given(readEnd),
-               .workingDirectory = dir.path(),
-               .question = Question{.prompt = texts::questionAfterEmptyLine(), .atPrompt = [&] {
-                                      ASSERT_EQ(write(writeEnd.get(), "n", 1), 1);
-                                      writeEnd.close();
-                                    }}});
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.standardOutput,
-            texts::questionAfterEmptyLine() + std::string(texts::kAborting) + "\n\n");
-  EXPECT_EQ(dir.read("out.ans"), "old");
+  // "No byte yet" (EAGAIN) is neither an answer nor a failure: the key typed
+  // once the tool waits at the question answers, n as well as y.
+  for (const char key : {'n', 'y'}) {
+    TempDir dir;
+    dir.write("in.ans", "ab");
+    dir.write("out.ans", "old");
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const FileDescriptor readEnd(ends[0]);
+    FileDescriptor writeEnd(ends[1]);
+    ASSERT_EQ(fcntl(readEnd.get(), F_SETFL, fcntl(readEnd.get(), F_GETFL) | O_NONBLOCK), 0);
+    const ProcessResult result =
+        runTool({.arguments = {"in.ans", "out.ans", "-25"},
+                 .input = StandardStream::given(readEnd),
+                 .workingDirectory = dir.path(),
+                 .question = Question{.prompt = texts::questionAfterEmptyLine(), .atPrompt = [&] {
+                                        // The key comes once the tool waits for it.
+                                        EXPECT_TRUE(waitUntilAsleepIn(dir.path()));
+                                        ASSERT_EQ(write(writeEnd.get(), &key, 1), 1);
+                                        writeEnd.close();
+                                      }}});
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::string question = texts::questionAfterEmptyLine();
+    if (key == 'n') {
+      EXPECT_EQ(result.standardOutput, question + std::string(texts::kAborting) + "\n\n");
+      EXPECT_EQ(dir.read("out.ans"), "old");
+    } else {
+      EXPECT_EQ(result.standardOutput, question + progressLines(2, {1, 2}));
+      EXPECT_EQ(dir.read("out.ans"), "ab");
+    }
+  }
 }
 
 TEST(RunSequence, InputThatCannotBeOpenedIsReported) {

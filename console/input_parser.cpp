@@ -1,0 +1,279 @@
+#include "console/input_parser.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "console/control_sequences.h"
+#include "text/byte_names.h"
+
+namespace quorle {
+namespace {
+
+constexpr char kBel = 0x07;
+
+// The final bytes of the control sequences that keys send: the cursor keys
+// (A-D), Begin (E, and G on the Linux console), End (F), Home (H), F1, F2
+// and F4 with a modifier (P, Q, S), Shift-Tab (Z), the numbered keys (~, and
+// rxvt's ^ and @ with Ctrl), rxvt's Shift with a cursor key (a-d), and the
+// keys of the CSI-u keyboard protocol (u). R is left out: ESC [ ... R is a
+// position report.
+constexpr std::string_view kKeyFinalBytes = "ABCDEFGHPQSZabcdu~^@";
+
+bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
+
+// A private parameter marker ('<', '=', '>', '?') opens the parameters of
+// reports (SGR mouse, device attributes), never those of a key.
+bool isPrivateMarker(char byte) { return byte >= 0x3C && byte <= 0x3F; }
+
+// Control strings hold the bytes 0x08-0x0D and 0x20 up; BEL or ESC \ ends
+// one; any other control byte breaks it off.
+bool breaksString(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  return value < 0x20 && (value < 0x08 || value > 0x0D);
+}
+
+// Digits, one ';' after at least one digit, digits: the beginning of the
+// parameters of a position report, at most kMaxReplyParameterBytes long.
+bool isPositionPrefix(std::string_view parameters) {
+  if (parameters.size() > kMaxReplyParameterBytes) return false;
+  const std::size_t separator = parameters.find(';');
+  if (separator == 0) return false;
+  const std::string_view row = parameters.substr(0, separator);
+  const std::string_view column =
+      separator == std::string_view::npos ? std::string_view() : parameters.substr(separator + 1);
+  return std::all_of(row.begin(), row.end(), isDigit) &&
+         std::all_of(column.begin(), column.end(), isDigit);
+}
+
+bool isPositionParameters(std::string_view parameters) {
+  const std::size_t separator = parameters.find(';');
+  return isPositionPrefix(parameters) && separator != std::string_view::npos &&
+         separator + 1 < parameters.size();
+}
+
+std::optional<std::uint8_t> coordinate(std::string_view digits) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    return std::nullopt;
+  }
+  if (value < 1 || value > kLargestScreenSide) return std::nullopt;
+  return static_cast<std::uint8_t>(value);
+}
+
+}  // namespace
+
+std::optional<InputEvent> InputParser::feed(char byte) {
+  switch (state_) {
+    case State::kGround:
+      return feedGround(byte);
+    case State::kEscape:
+      return feedEscape(byte);
+    case State::kCsi:
+      return feedCsi(byte);
+    case State::kLinuxKey:
+      if (byte == kEsc || !isFinalByte(byte)) return restartWith(byte);
+      return end(InputEventKind::kKey);
+    case State::kX10Mouse:
+      // Any byte: the button and the two coordinates, each 32 more than its value.
+      ++pending_;
+      if (--mouseBytesLeft_ == 0) return end(InputEventKind::kReport);
+      return std::nullopt;
+    case State::kSs3:
+      return feedSs3(byte);
+    case State::kString:
+      return feedString(byte);
+    case State::kStringEscape:
+      if (byte == '\\') return end(InputEventKind::kReport);
+      // The Escape broke the string off and begins a sequence of its own.
+      beginSequence();
+      return feedEscape(byte);
+    case State::kReplyRest:
+      return feedReplyRest(byte);
+  }
+  return std::nullopt;
+}
+
+std::optional<InputEvent> InputParser::feedGround(char byte) {
+  if (byte == kEsc) {
+    beginSequence();
+    return std::nullopt;
+  }
+  return InputEvent{InputEventKind::kByte, byte};
+}
+
+std::optional<InputEvent> InputParser::feedEscape(char byte) {
+  if (byte == kEsc) {  // Escape alone, and a new sequence
+    beginSequence();
+    return InputEvent{InputEventKind::kKey};
+  }
+  ++pending_;
+  switch (byte) {
+    case '[':
+      state_ = State::kCsi;
+      return std::nullopt;
+    case 'O':
+      state_ = State::kSs3;
+      return std::nullopt;
+    case ']':
+    case 'P':
+    case '_':
+    case '^':
+    case 'X':
+      state_ = State::kString;
+      return std::nullopt;
+    default:
+      return end(InputEventKind::kKey);  // Alt with a key
+  }
+}
+
+std::optional<InputEvent> InputParser::feedCsi(char byte) {
+  if (byte == kEsc) return restartWith(byte);
+  if (byte == '[' && pending_ == 2) {  // the Linux console's F1 to F5
+    ++pending_;
+    state_ = State::kLinuxKey;
+    return std::nullopt;
+  }
+  if (isParameterOrIntermediate(byte)) {
+    ++pending_;
+    if (byte < 0x30) intermediates_ = true;
+    if (parameters_.size() <= kMaxReplyParameterBytes) parameters_ += byte;
+    return std::nullopt;
+  }
+  if (isFinalByte(byte)) {
+    ++pending_;
+    return finishCsi(byte);
+  }
+  return restartWith(byte);
+}
+
+std::optional<InputEvent> InputParser::finishCsi(char final) {
+  if (!intermediates_ && final == 'R' && isPositionParameters(parameters_)) {
+    InputEvent report{InputEventKind::kPositionReport, 0, parameters_};
+    end(InputEventKind::kPositionReport);
+    return report;
+  }
+  if (!intermediates_ && final == 'M' && parameters_.empty()) {
+    state_ = State::kX10Mouse;
+    mouseBytesLeft_ = 3;
+    return std::nullopt;
+  }
+  const bool marked = !parameters_.empty() && isPrivateMarker(parameters_.front());
+  if (!intermediates_ && !marked && kKeyFinalBytes.find(final) != std::string_view::npos) {
+    return end(InputEventKind::kKey);
+  }
+  return end(InputEventKind::kReport);
+}
+
+// ESC O and a letter; old xterms put a modifier digit between them.
+std::optional<InputEvent> InputParser::feedSs3(char byte) {
+  if (byte == kEsc) return restartWith(byte);
+  if (isParameterOrIntermediate(byte)) {
+    ++pending_;
+    return std::nullopt;
+  }
+  if (isFinalByte(byte)) return end(InputEventKind::kKey);
+  return restartWith(byte);
+}
+
+std::optional<InputEvent> InputParser::feedString(char byte) {
+  if (byte == kBel) return end(InputEventKind::kReport);
+  if (byte == kEsc) {
+    ++pending_;
+    state_ = State::kStringEscape;
+    return std::nullopt;
+  }
+  if (breaksString(byte)) return restartWith(byte);
+  ++pending_;
+  return std::nullopt;
+}
+
+std::optional<InputEvent> InputParser::feedReplyRest(char byte) {
+  if (!continuesReply(byte)) return restartWith(byte);
+  ++pending_;
+  if (byte == '[') {
+    replyBracket_ = true;
+  } else if (byte == 'R') {
+    InputEvent report{InputEventKind::kPositionReport, 0, parameters_};
+    end(InputEventKind::kPositionReport);
+    return report;
+  } else {
+    parameters_ += byte;
+  }
+  return std::nullopt;
+}
+
+bool InputParser::continuesReply(char byte) const {
+  if (!replyBracket_) return byte == '[';
+  if (byte == 'R') return isPositionParameters(parameters_);
+  if (!isDigit(byte) && byte != ';') return false;
+  return isPositionPrefix(parameters_ + byte);
+}
+
+// The unfinished sequence is dropped; the byte is read as if it came first.
+std::optional<InputEvent> InputParser::restartWith(char byte) {
+  state_ = State::kGround;
+  pending_ = 0;
+  return feedGround(byte);
+}
+
+std::optional<InputEvent> InputParser::end(InputEventKind kind) {
+  state_ = State::kGround;
+  pending_ = 0;
+  return InputEvent{kind};
+}
+
+void InputParser::beginSequence() {
+  state_ = State::kEscape;
+  pending_ = 1;
+  parameters_.clear();
+  intermediates_ = false;
+  replyBracket_ = false;
+  mouseBytesLeft_ = 0;
+}
+
+std::optional<InputEvent> InputParser::waitRanOut(Cut cut) {
+  if (!inSequence()) return std::nullopt;
+  const bool loneEscape = state_ == State::kEscape;
+  if (cut.keepReplyStart && mayBecomePositionReport() && !(loneEscape && cut.loneEscapeIsKey)) {
+    replyBracket_ = !loneEscape;
+    state_ = State::kReplyRest;
+    return std::nullopt;
+  }
+  // An Escape alone, also one that broke a string off.
+  if (loneEscape || state_ == State::kStringEscape) return end(InputEventKind::kKey);
+  // ESC [, ESC O, ESC ], ESC P, ...: Alt with that key.
+  const bool introducerOnly =
+      state_ == State::kCsi || state_ == State::kSs3 || state_ == State::kString;
+  if (introducerOnly && pending_ == 2) return end(InputEventKind::kKey);
+  state_ = State::kGround;  // cut short: neither a key nor a whole report
+  pending_ = 0;
+  return std::nullopt;
+}
+
+bool InputParser::inSequence() const {
+  return state_ != State::kGround && state_ != State::kReplyRest;
+}
+
+bool InputParser::mayBecomePositionReport() const {
+  switch (state_) {
+    case State::kEscape:
+    case State::kReplyRest:
+      return true;
+    case State::kCsi:
+      return !intermediates_ && isPositionPrefix(parameters_);
+    default:
+      return false;
+  }
+}
+
+std::optional<CursorPosition> reportedPosition(std::string_view parameters) {
+  const std::size_t separator = parameters.find(';');
+  if (separator == std::string_view::npos) return std::nullopt;
+  const auto row = coordinate(parameters.substr(0, separator));
+  const auto column = coordinate(parameters.substr(separator + 1));
+  if (!row || !column) return std::nullopt;
+  return CursorPosition{*column, *row};
+}
+
+}  // namespace quorle

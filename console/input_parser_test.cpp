@@ -1,0 +1,198 @@
+// The one grammar of terminal input: which bytes make a key, which a report,
+// where each sequence ends, and what an unfinished one is when its next byte
+// does not come.
+#include "console/input_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quorle {
+namespace {
+
+std::string describe(const InputEvent& event) {
+  switch (event.kind) {
+    case InputEventKind::kByte:
+      return "byte " + std::to_string(static_cast<unsigned char>(event.byte));
+    case InputEventKind::kKey:
+      return "key";
+    case InputEventKind::kPositionReport:
+      return "position " + event.parameters;
+    case InputEventKind::kReport:
+      return "report";
+  }
+  return "?";
+}
+
+/// Every event the bytes make; a '|' in `bytes` stands for a wait that
+/// runs out while a key is awaited, with no reply outstanding.
+std::vector<std::string> eventsOf(std::string_view bytes) {
+  InputParser parser;
+  std::vector<std::string> events;
+  for (const char byte : bytes) {
+    std::optional<InputEvent> event =
+        byte == '|' ? parser.waitRanOut({.keepReplyStart = false, .loneEscapeIsKey = true})
+                    : parser.feed(byte);
+    if (event) events.push_back(describe(*event));
+  }
+  return events;
+}
+
+struct GrammarCase {
+  std::string name;
+  std::string bytes;
+  std::vector<std::string> events;
+};
+
+using Events = std::vector<std::string>;
+const std::string kTwelve(12, '0');
+
+TEST(InputGrammar, SortsBytesKeysAndReports) {
+  // clang-format off
+  const GrammarCase cases[] = {
+      {"ordinary bytes", "ny\r", {"byte 110", "byte 121", "byte 13"}},
+      {"bytes from 128 up and DEL", "\xe9\x7f", {"byte 233", "byte 127"}},
+      {"Escape alone", "\x1b|", {"key"}},
+      {"Escape twice", "\x1b\x1b|", {"key", "key"}},
+      {"Alt with a letter", "\x1bx", {"key"}},
+      {"Alt with a control byte", "\x1b\x03", {"key"}},
+      {"Alt with [ (nothing follows)", "\x1b[|", {"key"}},
+      {"Alt with O", "\x1bO|", {"key"}},
+      {"Alt with ] P _ ^ X", "\x1b]|\x1bP|\x1b_|\x1b^|\x1bX|", {"key", "key", "key", "key", "key"}},
+      {"cursor keys", "\x1b[A\x1b[B\x1b[C\x1b[D", {"key", "key", "key", "key"}},
+      {"application cursor key", "\x1bOA", {"key"}},
+      {"old xterm modifier in SS3", "\x1bO2P", {"key"}},
+      {"modified cursor key", "\x1b[1;5D", {"key"}},
+      {"numbered keys", "\x1b[2~\x1b[15;2~", {"key", "key"}},
+      {"Linux console F1", "\x1b[[A", {"key"}},
+      {"Shift-Tab and Begin", "\x1b[Z\x1b[E\x1b[G", {"key", "key", "key"}},
+      {"modified F1 F2 F4", "\x1b[1;2P\x1b[1;2Q\x1b[1;2S", {"key", "key", "key"}},
+      {"CSI-u key", "\x1b[97;5u", {"key"}},
+      {"rxvt keys", "\x1b[a\x1b[c\x1b[11^\x1b[11@", {"key", "key", "key", "key"}},
+      {"position report", "\x1b[7;12R", {"position 7;12"}},
+      {"position report of row 0", "\x1b[0;0R", {"position 0;0"}},
+      {"position report at the limit", "\x1b[" + kTwelve + "7;12R",
+       {"position " + kTwelve + "7;12"}},
+      {"R one byte past the limit", "\x1b[0" + kTwelve + "7;12R", {"report"}},
+      {"R with one number", "\x1b[7R", {"report"}},
+      {"R with an empty number", "\x1b[;5R\x1b[5;R", {"report", "report"}},
+      {"R with three numbers", "\x1b[1;2;3R", {"report"}},
+      {"R with a marker", "\x1b[?7;12R", {"report"}},
+      {"R without parameters", "\x1b[R", {"report"}},
+      {"X10 mouse", "\x1b[M`!!n", {"report", "byte 110"}},
+      {"X10 mouse takes any three bytes", "\x1b[M\x1b\x03\xffn", {"report", "byte 110"}},
+      {"SGR mouse", "\x1b[<0;10;5M\x1b[<0;10;5m", {"report", "report"}},
+      {"urxvt mouse", "\x1b[32;10;5M", {"report"}},
+      {"focus", "\x1b[I\x1b[O", {"report", "report"}},
+      {"device attributes", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c\x1b[>41;390;0c",
+       {"report", "report"}},
+      {"status and window reports", "\x1b[0n\x1b[8;25;80t", {"report", "report"}},
+      {"intermediate byte", "\x1b[?1;2$y\x1b[2 q", {"report", "report"}},
+      {"OSC ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07n", {"report", "byte 110"}},
+      {"OSC ended by ESC \\", "\x1b]11;rgb:0/0/0\x1b\\n", {"report", "byte 110"}},
+      {"DCS APC PM SOS", "\x1bP1$r0m\x1b\\\x1b_G\x1b\\\x1b^x\x1b\\\x1bXy\x1b\\",
+       {"report", "report", "report", "report"}},
+      {"string holds bytes from 128 up and tabs", "\x1b]2;\xc3\xa9\t\x07", {"report"}},
+      {"Escape breaks a sequence off", "\x1b[1;\x1b[A", {"key"}},
+      {"control byte breaks a sequence off", "\x1b[1;\x03n", {"byte 3", "byte 110"}},
+      {"byte from 128 up breaks a sequence off", "\x1b[1\xe9", {"byte 233"}},
+      {"Escape breaks a string off", "\x1b]11;rgb\x1b[A", {"key"}},
+      {"control byte breaks a string off", "\x1b]11;rgb\x1a", {"byte 26"}},
+      {"Escape and a letter break a string off", "\x1b]11;rgb\x1bx", {"key"}},
+      {"Escape in a string, then silence", "\x1b]11;rgb\x1b|", {"key"}},
+      {"cut short sequence is dropped", "\x1b[1;|n", {"byte 110"}},
+      {"cut short string is dropped", "\x1b]11;|n", {"byte 110"}},
+      {"cut short X10 report is dropped", "\x1b[M`|n", {"byte 110"}},
+  };
+  // clang-format on
+  for (const GrammarCase& test : cases) {
+    EXPECT_EQ(eventsOf(test.bytes), test.events) << test.name;
+  }
+}
+
+TEST(InputGrammar, KeptReplyStartIsContinuedOnlyByFittingBytes) {
+  struct Case {
+    std::string name;
+    std::string before;  // fed, then the wait runs out with a reply outstanding
+    bool loneEscapeIsKey;
+    std::string after;
+    Events events;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"rest of the reply", "\x1b[7", true, ";3Rn", {"position 7;3", "byte 110"}},
+      {"rest after the Escape at start-up", "\x1b", false, "[7;3R", {"position 7;3"}},
+      {"Escape alone is the key while one is awaited", "\x1b", true, "[7;3R",
+       {"key", "byte 91", "byte 55", "byte 59", "byte 51", "byte 82"}},
+      {"rest after ESC [", "\x1b[", true, "7;3R", {"position 7;3"}},
+      {"a key instead", "\x1b[7", true, "y", {"byte 121"}},
+      {"R that cannot end it", "\x1b[7", true, "R", {"byte 82"}},
+      {"a second ';'", "\x1b[7;", true, ";R", {"byte 59", "byte 82"}},
+      {"an Escape instead", "\x1b[7", true, "\x1b[A", {"key"}},
+      {"the rest up to the limit", "\x1b[" + kTwelve + "7;1", true, "2R",
+       {"position " + kTwelve + "7;12"}},
+      {"one byte past the limit", "\x1b[0" + kTwelve + "7;1", true, "2R", {"byte 50", "byte 82"}},
+      {"R typed after the rest", "\x1b[7", true, ";3RR", {"position 7;3", "byte 82"}},
+      {"no reply start: a report is dropped", "\x1b[<0;1", true, "0Mn",
+       {"byte 48", "byte 77", "byte 110"}},
+  };
+  // clang-format on
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    InputParser parser;
+    Events events;
+    for (const char byte : test.before) EXPECT_FALSE(parser.feed(byte));
+    if (auto event =
+            parser.waitRanOut({.keepReplyStart = true, .loneEscapeIsKey = test.loneEscapeIsKey})) {
+      events.push_back(describe(*event));
+    }
+    EXPECT_FALSE(parser.inSequence());
+    for (const char byte : test.after) {
+      if (auto event = parser.feed(byte)) events.push_back(describe(*event));
+    }
+    EXPECT_EQ(events, test.events);
+  }
+}
+
+TEST(InputGrammar, TellsWhatMayStillBecomeAPositionReport) {
+  struct Case {
+    std::string bytes;
+    bool may;
+    std::size_t pending;
+  };
+  const Case cases[] = {
+      {"", false, 0},
+      {"\x1b", true, 1},
+      {"\x1b[", true, 2},
+      {"\x1b[12;", true, 5},
+      {"\x1b[" + kTwelve + "7;12", true, 18},
+      {"\x1b[0" + kTwelve + "7;12", false, 19},
+      {"\x1b[;", false, 3},
+      {"\x1b[1;2;", false, 6},
+      {"\x1b[?", false, 3},
+      {"\x1b[1 ", false, 4},
+      {"\x1b]", false, 2},
+      {"\x1bO", false, 2},
+      {"\x1b[M", false, 3},
+  };
+  for (const Case& test : cases) {
+    InputParser parser;
+    for (const char byte : test.bytes) parser.feed(byte);
+    EXPECT_EQ(parser.mayBecomePositionReport(), test.may) << test.bytes.substr(1);
+    EXPECT_EQ(parser.pendingBytes(), test.pending) << test.bytes.substr(1);
+    EXPECT_EQ(parser.inSequence(), !test.bytes.empty()) << test.bytes.substr(1);
+  }
+}
+
+TEST(InputGrammar, ReportedPosition) {
+  EXPECT_EQ(reportedPosition("7;12"), (CursorPosition{12, 7}));
+  EXPECT_EQ(reportedPosition("255;1"), (CursorPosition{1, 255}));
+  EXPECT_EQ(reportedPosition(kTwelve + "7;12"), (CursorPosition{12, 7}));
+  for (const char* parameters : {"0;5", "5;0", "256;1", "1;256", "99999999999;1", "7", ""}) {
+    EXPECT_FALSE(reportedPosition(parameters)) << parameters;
+  }
+}
+
+}  // namespace
+}  // namespace quorle

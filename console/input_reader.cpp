@@ -1,0 +1,180 @@
+#include "console/input_reader.h"
+
+#include <cstdint>
+
+#include "text/byte_names.h"
+
+namespace quorle {
+namespace {
+
+constexpr int kWithoutLimit = -1;
+
+// A line is read in pieces of this size until its line feed.
+constexpr std::size_t kLinePieceSize = 256;
+
+// The terminal's default get-out keys: Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-D. From
+// a pipe or a file they are these bytes.
+constexpr char kDefaultGetOut[] = {kInterrupt, kQuit, kSuspend, kEndOfFile};
+
+}  // namespace
+
+InputReader::InputReader(Terminal& terminal) : terminal_(terminal) {}
+
+void InputReader::setSource(bool fromTerminal, bool lineMode, std::string_view getOutCharacters) {
+  fromTerminal_ = fromTerminal;
+  lineMode_ = lineMode;
+  getOut_.assign(std::begin(kDefaultGetOut), std::end(kDefaultGetOut));
+  getOut_ += getOutCharacters;
+}
+
+std::optional<CursorPosition> InputReader::readPositionReply() {
+  std::int64_t bytesRead = 0;
+  for (;;) {
+    const NextByte next = nextByte(kReplyWaitMilliseconds);
+    if (next.status == ByteStatus::kWaitRanOut) {
+      // A slow terminal's reply may still be arriving: its start is kept, so
+      // that its rest is not taken for keys.
+      parser_.waitRanOut({.keepReplyStart = true, .loneEscapeIsKey = false});
+      replyOutstanding_ = true;
+      return std::nullopt;
+    }
+    if (next.status != ByteStatus::kByte) return std::nullopt;  // no reply can come
+    ++bytesRead;
+    const std::optional<InputEvent> event = parser_.feed(next.byte);
+    if (event && event->kind == InputEventKind::kPositionReport) {
+      return reportedPosition(event->parameters);
+    }
+    // The bytes of what may still become the reply do not count as before it.
+    const std::size_t mayBeReply =
+        parser_.mayBecomePositionReport() ? parser_.pendingBytes() : std::size_t{0};
+    if (bytesRead - static_cast<std::int64_t>(mayBeReply) > kMaxBytesBeforeReply) {
+      replyOutstanding_ = true;
+      return std::nullopt;
+    }
+  }
+}
+
+KeyPress InputReader::readKey() {
+  const KeyPress press = readPress();
+  // The rest of the typed line is read too, so that it does not reach
+  // whatever reads the terminal after us.
+  if (lineMode_) dropRestOfLine();
+  return press;
+}
+
+KeyPress InputReader::readPress() {
+  for (;;) {
+    const bool inSequence = parser_.inSequence();
+    const NextByte next = nextByte(inSequence ? sequenceByteWait() : kWithoutLimit);
+    std::optional<InputEvent> event;
+    switch (next.status) {
+      case ByteStatus::kByte:
+        event = parser_.feed(next.byte);
+        break;
+      case ByteStatus::kWaitRanOut:
+        event = parser_.waitRanOut({.keepReplyStart = replyOutstanding_, .loneEscapeIsKey = true});
+        break;
+      case ByteStatus::kEnd:
+        // The end of input ends a sequence as a wait that runs out does.
+        if (inSequence) {
+          event = parser_.waitRanOut({.keepReplyStart = false, .loneEscapeIsKey = true});
+          break;
+        }
+        // From a terminal only the person's end-of-file key (or a hang-up)
+        // ends the input; a pipe or a file simply ends.
+        return {fromTerminal_ ? KeyPress::Kind::kGetOut : KeyPress::Kind::kEndOfInput, 0};
+      case ByteStatus::kFailed:
+        return {KeyPress::Kind::kReadFailed, 0};
+    }
+    if (!event) continue;
+    switch (event->kind) {
+      case InputEventKind::kPositionReport:  // the late reply to the start-up query
+        replyOutstanding_ = false;
+        continue;
+      case InputEventKind::kReport:
+        continue;
+      case InputEventKind::kByte:
+      case InputEventKind::kKey:
+        return pressFor(*event);
+    }
+  }
+}
+
+KeyPress InputReader::pressFor(const InputEvent& event) const {
+  if (event.kind != InputEventKind::kByte) return {KeyPress::Kind::kKey, kEsc};
+  if (getOut_.find(event.byte) != std::string::npos) return {KeyPress::Kind::kGetOut, event.byte};
+  return {KeyPress::Kind::kKey, event.byte};
+}
+
+void InputReader::dropArrivedReply() {
+  if (!replyOutstanding_) return;
+  replyOutstanding_ = false;
+  // Only what is there already; once the reply has begun, its further
+  // bytes are waited for as on a slow line.
+  bool begun = false;
+  for (;;) {
+    const bool waitForMore = begun || parser_.inSequence();
+    const NextByte next = nextByte(waitForMore ? kLateReplyByteWaitMilliseconds : 0);
+    if (next.status != ByteStatus::kByte) return;
+    // An event is the reply, dropped, or a byte or sequence that is none:
+    // either way what follows stays.
+    if (parser_.feed(next.byte) || !parser_.mayBecomePositionReport()) return;
+    begun = true;
+  }
+}
+
+int InputReader::sequenceByteWait() const {
+  return replyOutstanding_ ? kLateReplyByteWaitMilliseconds : kSequenceByteWaitMilliseconds;
+}
+
+InputReader::NextByte InputReader::nextByte(int waitMilliseconds) {
+  return lineMode_ ? nextLineByte(waitMilliseconds) : nextRawByte(waitMilliseconds);
+}
+
+// Waiting first keeps a read from failing at once on a standard input that
+// was left non-blocking; "nothing yet" there is no answer, and the wait is
+// taken again.
+InputReader::NextByte InputReader::nextRawByte(int waitMilliseconds) {
+  for (;;) {
+    if (!terminal_.waitForInput(waitMilliseconds)) {
+      // A wait without limit that ends without input: standard input cannot
+      // be waited on, which is no answer either.
+      return {waitMilliseconds < 0 ? ByteStatus::kFailed : ByteStatus::kWaitRanOut};
+    }
+    char byte = 0;
+    const std::int64_t count = terminal_.readInput(&byte, 1);
+    if (count == 1) return {ByteStatus::kByte, byte};
+    if (count == 0) return {ByteStatus::kEnd};
+    if (count != Terminal::kTryAgain) return {ByteStatus::kFailed};
+  }
+}
+
+// A line arrives whole: a sequence that its bytes leave unfinished is ended
+// as by a wait that runs out.
+InputReader::NextByte InputReader::nextLineByte(int waitMilliseconds) {
+  for (;;) {
+    if (linePosition_ < line_.size()) return {ByteStatus::kByte, line_[linePosition_++]};
+    if (lineComplete_ && waitMilliseconds >= 0) return {ByteStatus::kWaitRanOut};
+    if (!terminal_.waitForInput(kWithoutLimit)) return {ByteStatus::kFailed};
+    char piece[kLinePieceSize];
+    const std::int64_t count = terminal_.readInput(piece, sizeof piece);
+    if (count == Terminal::kTryAgain) continue;
+    if (count == 0) return {ByteStatus::kEnd};
+    if (count < 0) return {ByteStatus::kFailed};
+    line_.assign(piece, static_cast<std::size_t>(count));
+    linePosition_ = 0;
+    // A read returns at most one line; a full piece may hold only its start.
+    lineComplete_ = line_.size() < sizeof piece || line_.back() == kLF;
+  }
+}
+
+void InputReader::dropRestOfLine() {
+  while (!lineComplete_ && nextLineByte(kWithoutLimit).status == ByteStatus::kByte) {
+    linePosition_ = line_.size();
+  }
+  line_.clear();
+  linePosition_ = 0;
+  lineComplete_ = true;
+}
+
+}  // namespace quorle
