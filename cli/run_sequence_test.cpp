@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -349,10 +350,16 @@ INSTANTIATE_TEST_SUITE_P(
 // untouched. A block size no machine can allocate stands for a process
 // under an address-space limit.
 TEST(RunSequence, MemoryThatCannotBeHadLeavesTheOldOutputAlone) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer ends the process on memory it cannot give, "
+                  "where the C++ library throws std::bad_alloc";
+#endif
   MemoryFileSystem files;
   files.addFile("in.ans", kCrText);
   files.addFile("out.ans", "old");
-  const PassTuning unaffordable{.blockSize = std::size_t{1} << (sizeof(std::size_t) * 8 - 1)};
+  // As large as a size can be: more than the address space of any machine,
+  // 32-bit ones included.
+  const PassTuning unaffordable{.blockSize = std::numeric_limits<std::size_t>::max()};
   // -po: the code locator reads into fixed bytes, so the pass's buffers are
   // the first memory of that size the run asks for.
   const Outcome result = run({"-po"}, files, "y", unaffordable);
