@@ -66,8 +66,11 @@ bool readAvailable(const FileDescriptor& descriptor, std::string& sink) {
   for (;;) {
     const ssize_t count = read(descriptor.get(), buffer, sizeof buffer);
     if (count > 0) {
+      // One read at a time: the caller looks at what came before reading
+      // on, or a child that writes as fast as this reads would run to its
+      // end before a script could answer what it showed first.
       sink.append(buffer, static_cast<std::size_t>(count));
-      continue;
+      return true;
     }
     if (count < 0 && errno == EINTR) continue;
     return count < 0 && errno == EAGAIN;

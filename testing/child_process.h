@@ -37,9 +37,9 @@ Pipe makePipe();
 
 void setNonBlocking(const FileDescriptor& descriptor);
 
-/// Reads what is there from a non-blocking descriptor and appends it to
-/// `sink`; false once the descriptor reached its end or failed (the caller
-/// closes it).
+/// Reads once from a non-blocking descriptor (up to 64 KiB) and appends
+/// what came to `sink`; false once the descriptor reached its end or failed
+/// (the caller closes it).
 bool readAvailable(const FileDescriptor& descriptor, std::string& sink);
 
 /// Milliseconds left until `deadline`, at least 0, for poll.
