@@ -40,8 +40,7 @@ void ConsoleServices::consoleStart() {
   // The terminal's own keys to get out, as they are set before raw mode.
   const std::string getOut = inputTerminal ? terminal_.getOutCharacters() : std::string();
   if (terminal_.outputIsTerminal()) {
-    keys_.setSource(inputTerminal, false, getOut);
-    startOnTerminal();
+    startOnTerminal(inputTerminal, getOut);
     return;
   }
   // Output to a file or pipe: the standard screen, and the terminal (if
@@ -50,19 +49,23 @@ void ConsoleServices::consoleStart() {
   keys_.setSource(inputTerminal, inputTerminal, getOut);
 }
 
-void ConsoleServices::startOnTerminal() {
+// A terminal that cannot be made raw (a job in the background of another
+// session, a failing terminal) keeps its line mode: a key counts only after
+// Enter, so the answer is read as a line, and the cursor position is not
+// asked, since the reply would wait in the line, echoed, for the shell.
+void ConsoleServices::startOnTerminal(bool inputTerminal, std::string_view getOut) {
   restoreNeeded_ = terminal_.enterRawMode();
+  keys_.setSource(inputTerminal, inputTerminal && !restoreNeeded_, getOut);
   cursor_ = ScreenCursor(terminalScreen(terminal_.windowSize(), terminal_.textCharset()));
-  findCursorPosition();
+  findCursorPosition(inputTerminal && restoreNeeded_);
   buffer_ += kResetAttributes;
 }
 
-// Asks the terminal where the cursor stands. Without an answer (or with no
-// terminal to answer, when standard input is not one) the output starts at
-// the top-left corner.
-void ConsoleServices::findCursorPosition() {
+// Asks the terminal where the cursor stands, when it can answer. Without an
+// answer the output starts at the top-left corner.
+void ConsoleServices::findCursorPosition(bool terminalCanAnswer) {
   std::optional<CursorPosition> position;
-  if (terminal_.inputIsTerminal()) {
+  if (terminalCanAnswer) {
     buffer_ += kQueryCursorPosition;
     flush();
     // A slow terminal's reply may come later: the reader drops it then.

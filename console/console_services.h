@@ -61,8 +61,8 @@ class ConsoleServices {
   static constexpr std::size_t kDrainSize = std::size_t{64} * 1024;
 
  private:
-  void startOnTerminal();
-  void findCursorPosition();
+  void startOnTerminal(bool inputTerminal, std::string_view getOut);
+  void findCursorPosition(bool terminalCanAnswer);
   void drainIfFull();
   bool runRecorded(const std::function<void()>& update, std::string& unit);
   void repeatUnit(const std::string& unit, std::uint64_t times);
