@@ -42,6 +42,9 @@ void setNonBlocking(const FileDescriptor& descriptor);
 /// (the caller closes it).
 bool readAvailable(const FileDescriptor& descriptor, std::string& sink);
 
+/// Reads a blocking descriptor until its end (or a failure).
+std::string readToEnd(const FileDescriptor& descriptor);
+
 /// Milliseconds left until `deadline`, at least 0, for poll.
 int millisecondsUntil(Clock::time_point deadline);
 

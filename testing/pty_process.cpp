@@ -65,10 +65,36 @@ void arrangeChild(const PtyRequest& request, const Terminal& terminal) {
   connect(STDERR_FILENO, request.error, terminal, terminal.error.writeEnd);
 }
 
+// In the session leader, once the job has ended: what it left unread in
+// the terminal's input, as the shell would read it next. The leader takes
+// the foreground back and looks without waiting, whole lines or not, then
+// puts the settings back exactly as the job left them.
+std::string unreadInput(int terminal) {
+  std::signal(SIGTTOU, SIG_IGN);
+  tcsetpgrp(terminal, getpgrp());
+  termios left{};
+  if (tcgetattr(terminal, &left) != 0) return {};
+  termios peek = left;
+  peek.c_lflag &= ~(ICANON | ECHO);
+  peek.c_cc[VMIN] = 0;
+  peek.c_cc[VTIME] = 0;
+  if (tcsetattr(terminal, TCSANOW, &peek) != 0) return {};
+  std::string unread;
+  char buffer[256];
+  ssize_t count = 0;
+  while ((count = read(terminal, buffer, sizeof buffer)) > 0) {
+    unread.append(buffer, static_cast<std::size_t>(count));
+  }
+  tcsetattr(terminal, TCSANOW, &left);
+  return unread;
+}
+
 // In the session leader: runs the command as its foreground job, waits for
-// it and ends as it ended. Neither dumps core (SIGQUIT).
+// it, tells through `unreadInputEnd` what the job left unread in the
+// terminal's input, and ends as it ended. Neither dumps core (SIGQUIT).
 [[noreturn]] void runAsForegroundJob(const std::vector<std::string>& command,
-                                     const std::string& directory, int terminal) {
+                                     const std::string& directory, int terminal,
+                                     const FileDescriptor& unreadInputEnd) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   const pid_t job = fork();
@@ -82,6 +108,7 @@ void arrangeChild(const PtyRequest& request, const Terminal& terminal) {
   int status = 0;
   while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
   }
+  writeAll(unreadInputEnd.get(), unreadInput(terminal));
   if (!WIFSIGNALED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
   sigset_t none;
   sigemptyset(&none);
@@ -240,6 +267,7 @@ PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyR
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return result;
   Terminal terminal{FileDescriptor(master), FileDescriptor(slave), pipeFor(request.output),
                     pipeFor(request.error)};
+  detail::Pipe unreadInput = request.asForegroundJob ? detail::makePipe() : detail::Pipe{};
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
   termios before{};
@@ -250,7 +278,7 @@ PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyR
   if (child == 0) {
     arrangeChild(request, terminal);
     if (request.asForegroundJob) {
-      runAsForegroundJob(words, request.workingDirectory, slave);
+      runAsForegroundJob(words, request.workingDirectory, slave, unreadInput.writeEnd);
     }
     if (request.asOrphanedJob) runAsOrphanedJob(words, request.workingDirectory);
     detail::executeInChild(words, request.workingDirectory);
@@ -258,6 +286,7 @@ PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyR
   terminal.slave.close();
   terminal.output.writeEnd.close();
   terminal.error.writeEnd.close();
+  unreadInput.writeEnd.close();
   if (child > 0) {
     for (const FileDescriptor* end :
          {&terminal.master, &terminal.output.readEnd, &terminal.error.readEnd}) {
@@ -269,6 +298,7 @@ PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyR
     result.termSignal = exit.termSignal;
     termios after{};
     result.settingsRestored = tcgetattr(master, &after) == 0 && sameSettings(before, after);
+    if (unreadInput.readEnd.valid()) result.unreadInput = detail::readToEnd(unreadInput.readEnd);
   }
   return result;
 }

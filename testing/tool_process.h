@@ -143,6 +143,9 @@ struct PtyResult {
   bool settingsRestored = false;  // terminal settings after exit == before start
   std::string standardOutput{};   // with output on a pipe
   std::size_t stepsDone = 0;      // script steps whose text was found and sent
+  /// With asForegroundJob: what the command left unread in the terminal's
+  /// input when it ended (the next program to read the terminal gets it).
+  std::string unreadInput{};
 };
 
 /// Runs the built quorle on a new pseudo-terminal of the given size (in its

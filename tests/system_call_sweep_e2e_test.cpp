@@ -10,6 +10,7 @@
 // QUORLE_SWEEP_EVERY_CALL=1 fails every call of every site instead (a few
 // times longer; for local runs).
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <chrono>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "convert/conversion_options.h"
+#include "io/write_all.h"
 #include "testing/console_texts.h"
 #include "testing/fixtures.h"
 #include "testing/reference_pass.h"
@@ -59,11 +61,23 @@ struct RunEnd {
   int termSignal = 0;
   std::string standardError;
   bool settingsRestored = true;
+  std::string unreadInput;  // on a terminal: what the run left for the shell
   std::string consoleText;  // standard output, or everything the terminal showed
   std::string input;
   bool outputExists = false;
   std::string output;
 };
+
+/// The answer typed at the question as a person types it: the key alone on
+/// a terminal in raw mode, the key and Enter on one left in line mode (the
+/// tool could not change its settings), where the key alone does nothing.
+PtyStep answerAsAPersonWould(const std::string& key) {
+  return {.whenOutputContains = std::string(texts::kOverwriteQuestion), .act = [key](int master) {
+            termios settings{};
+            const bool lineMode = tcgetattr(master, &settings) == 0 && (settings.c_lflag & ICANON);
+            writeAll(master, lineMode ? key + "\n" : key);
+          }};
+}
 
 class Sweep : public ::testing::TestWithParam<SweepScenario> {
  protected:
@@ -77,33 +91,31 @@ class Sweep : public ::testing::TestWithParam<SweepScenario> {
   }
 
   /// Runs the scenario in a fresh folder, with `strace` in front.
-  /// `answerAsLine`: the answer is followed by Enter, as a person types
-  /// it when the terminal stays in line mode and the key alone does nothing.
-  RunEnd run(const std::vector<std::string>& strace, bool answerAsLine = false) const {
+  RunEnd run(const std::vector<std::string>& strace) const {
     const SweepScenario& s = GetParam();
     TempDir dir;
     dir.write(std::string(kInputName), s.input());
     if (s.output != OutputBefore::none) dir.write(std::string(kOutputName), kOldOutput);
     std::vector<std::string> arguments = {std::string(kInputName), std::string(kOutputName)};
     arguments.insert(arguments.end(), s.switches.begin(), s.switches.end());
-    std::string answer = s.output == OutputBefore::keptByAnswer ? "n" : "y";
-    if (answerAsLine) answer += "\n";
+    const std::string answer = s.output == OutputBefore::keptByAnswer ? "n" : "y";
     std::vector<std::string> command = strace;
     for (const std::string& word : toolCommand()) command.push_back(word);
 
     RunEnd end;
     if (s.onTerminal) {
-      const PtyResult result =
-          runCommandUnderPty(command, {.arguments = arguments,
-                                       .script = {{kPositionQuery, "\x1b[3;1R"},
-                                                  {std::string(texts::kOverwriteQuestion), answer}},
-                                       .workingDirectory = dir.path(),
-                                       .timeoutSeconds = 10,
-                                       .stepsInAnyOrder = true});
+      const PtyResult result = runCommandUnderPty(
+          command, {.arguments = arguments,
+                    .script = {{kPositionQuery, "\x1b[3;1R"}, answerAsAPersonWould(answer)},
+                    .workingDirectory = dir.path(),
+                    .timeoutSeconds = 10,
+                    .asForegroundJob = true,
+                    .stepsInAnyOrder = true});
       end.exitStatus = result.exitStatus;
       end.termSignal = result.termSignal;
       end.standardError = result.standardError;
       end.settingsRestored = result.settingsRestored;
+      end.unreadInput = result.unreadInput;
       end.consoleText = result.output;
     } else {
       const ProcessResult result = runCommand(command, {.arguments = arguments,
@@ -121,6 +133,23 @@ class Sweep : public ::testing::TestWithParam<SweepScenario> {
     return end;
   }
 };
+
+/// The bytes with the control bytes written as \xNN, for a message.
+std::string visible(const std::string& bytes) {
+  std::string shown;
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value >= 0x20 && value < 0x7F) {
+      shown += byte;
+    } else {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kDigits[value >> 4];
+      shown += kDigits[value & 0xF];
+    }
+  }
+  return shown;
+}
 
 bool isFailureReport(const std::string& standardError) {
   static const std::regex kReport(
@@ -162,6 +191,12 @@ std::vector<std::string> brokenPromises(const SweepScenario& s, const Injection&
   }
   if (!end.settingsRestored && !settingTheTerminalFailed(injection))
     broken.emplace_back("the terminal's settings were not restored");
+  // A read of standard input that fails for good leaves what it did not
+  // read: nothing can take it any more.
+  const bool inputReadFailed = injection.call.name == "read" && injection.call.target == "fd 0" &&
+                               injection.error != "EINTR" && injection.error != "EAGAIN";
+  if (!end.unreadInput.empty() && !inputReadFailed)
+    broken.emplace_back("left in the terminal's input: " + visible(end.unreadInput));
   return broken;
 }
 
@@ -198,23 +233,19 @@ TEST_P(Sweep, NothingIsLostWhicheverCallFails) {
       parseStraceLog(logs.read("trace.log"), {std::string(kInputName), std::string(kOutputName)},
                      {"input", "output"}));
   ASSERT_FALSE(calls.empty()) << logs.read("trace.log");
-  int answerWrite = 0;   // the write that shows the question
-  int ioctlsBefore = 0;  // the terminal calls made before it
+  int answerWrite = 0;  // the write that shows the question
   for (const TracedCall& call : calls) {
-    if (answerWrite != 0) break;
-    if (call.name == "write" && call.line.find(texts::kOverwriteQuestion) != std::string::npos)
+    if (call.name == "write" && call.line.find(texts::kOverwriteQuestion) != std::string::npos) {
       answerWrite = call.ordinal;
-    if (call.name == "ioctl") ioctlsBefore = call.ordinal;
+      break;
+    }
   }
 
   int runs = 0;
   std::ostringstream findings;
   for (const Injection& injection : chooseInjections(calls, sweepEveryCall())) {
     if (hidesTheQuestion(s, injection.call, answerWrite)) continue;
-    // A terminal that could not be put out of line mode before the
-    // question passes the answer on only with Enter.
-    const bool lineMode = injection.call.name == "ioctl" && injection.call.ordinal <= ioctlsBefore;
-    const RunEnd end = run(straceInjecting(injection), lineMode);
+    const RunEnd end = run(straceInjecting(injection));
     ++runs;
     for (const std::string& broken : brokenPromises(s, injection, end, expected)) {
       findings << "  " << injection.call.name << " #" << injection.call.ordinal << " on "
