@@ -18,6 +18,7 @@
 
 #include "console/posix_terminal.h"
 #include "console/raw_settings.h"
+#include "testing/signal_support.h"
 #include "testing/terminal_settings.h"
 
 namespace quorle {
@@ -43,10 +44,12 @@ TEST(HeldTerminalSignalsTest, BlocksEveryTableSignalAndPutsTheMaskBack) {
     // SIGTTOU stays free: it stops a background job that touches the
     // terminal's settings.
     for (const TerminalSignal& row : terminalSignals()) {
+      if (!testing::systemCarriesSignal(row.signal)) continue;  // an emulator's limit
       EXPECT_EQ(isBlocked(row.signal), row.signal != SIGTTOU) << strsignal(row.signal);
     }
   }
   for (const TerminalSignal& row : terminalSignals()) {
+    if (!testing::systemCarriesSignal(row.signal)) continue;
     EXPECT_EQ(isBlocked(row.signal), row.signal == SIGUSR1) << strsignal(row.signal);
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);

@@ -10,11 +10,13 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testing/signal_support.h"
 #include "testing/terminal_settings.h"
 #include "testing/tool_process.h"
 
@@ -250,6 +252,10 @@ TEST(SignalAtTheQuestion, RealTimeSignalRestoresTheTerminalAndEndsTheRun) {
   dir.write("in.ans", "art\r\n");
   dir.write("out.ans", "old");
   for (const int signal : {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) {
+    if (!systemCarriesSignal(signal)) {
+      std::cout << "[ skipped  ] signal " << signal << ": the emulator cannot carry it\n";
+      continue;
+    }
     const PtyResult result = runToolUnderPty(
         {.arguments = {"in.ans", "out.ans", "-lf"},
          .script = {kCursorReply,
