@@ -215,8 +215,13 @@ PipeCodeOffsets checkProbes(const FuzzCase& fuzzCase) {
 
   const ProbeResult<PipeCodeOffsets> located = LocatePipeCodes(input);
   const PipeCodeOffsets offsets = located.answer;
-  // The codes stand in the first six bytes; the locator reads nothing else.
-  if (readable >= std::min<std::int64_t>(std::ssize(file), 6)) {
+  // The codes stand in the first six bytes; the locator reads nothing else,
+  // and fails only when one of those reads fails (a read at the end of the
+  // file included: the fault fails it too).
+  if (located.outcome != IoOutcome::ok) {
+    require(fuzzCase.failingFrom >= 0 && fuzzCase.failingFrom < 6,
+            "the pipe-code locator fails only where one of its reads fails");
+  } else if (readable >= std::min<std::int64_t>(std::ssize(file), 6)) {
     require(offsets == referencePipeCodes(file), "the pipe-code locator");
   } else {
     for (const std::int64_t offset : {offsets.clearScreen, offsets.noPause})
