@@ -38,7 +38,9 @@ bool sameTerminalSettings(const termios& one, const termios& other) {
 // once, even when nobody reads the terminal's output any more.
 void putBackIfUnchanged(int descriptor, const OwnedSettings& owned) {
   termios now{};
-  if (!readSettings(descriptor, now) || !sameTerminalSettings(now, owned.set)) return;
+  // Settings that cannot be read are taken for this run's own: a terminal
+  // left raw is the worse mistake.
+  if (readSettings(descriptor, now) && !sameTerminalSettings(now, owned.set)) return;
   writeSettings(descriptor, owned.saved);
 }
 

@@ -146,7 +146,10 @@ std::vector<Injection> chooseInjections(const std::vector<TracedCall>& runCalls,
   std::vector<Injection> injections;
   for (const auto& [site, calls] : sites) {
     std::set<std::size_t> chosen;
-    if (everyCall) {
+    // A run makes few calls on its terminal, each a step of its own (is it
+    // one, its size, raw mode, the read-back, the restore): every one is
+    // failed, not only the first, middle and last.
+    if (everyCall || calls.front()->name == "ioctl") {
       for (std::size_t i = 0; i < calls.size(); ++i) chosen.insert(i);
     } else {
       chosen = {0, calls.size() / 2, calls.size() - 1};

@@ -46,7 +46,8 @@ std::vector<TracedCall> callsOfTheRun(const std::vector<TracedCall>& calls);
 std::vector<std::string> realErrors(const TracedCall& call);
 
 /// For each call site (name and target): its first, middle and last call,
-/// or every call when `everyCall`; each with each of its real errors.
+/// or every call when `everyCall` and for the terminal's ioctl calls; each
+/// with each of its real errors.
 std::vector<Injection> chooseInjections(const std::vector<TracedCall>& runCalls, bool everyCall);
 
 /// strace's words that trace a run into `logPath` (the -y log above).
