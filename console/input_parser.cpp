@@ -149,9 +149,7 @@ std::optional<InputEvent> InputParser::feedCsi(char byte) {
 
 std::optional<InputEvent> InputParser::finishCsi(char final) {
   if (!intermediates_ && final == 'R' && isPositionParameters(parameters_)) {
-    InputEvent report{InputEventKind::kPositionReport, 0, parameters_};
-    end(InputEventKind::kPositionReport);
-    return report;
+    return endPositionReport();
   }
   if (!intermediates_ && final == 'M' && parameters_.empty()) {
     state_ = State::kX10Mouse;
@@ -194,9 +192,7 @@ std::optional<InputEvent> InputParser::feedReplyRest(char byte) {
   if (byte == '[') {
     replyBracket_ = true;
   } else if (byte == 'R') {
-    InputEvent report{InputEventKind::kPositionReport, 0, parameters_};
-    end(InputEventKind::kPositionReport);
-    return report;
+    return endPositionReport();
   } else {
     parameters_ += byte;
   }
@@ -221,6 +217,12 @@ std::optional<InputEvent> InputParser::end(InputEventKind kind) {
   state_ = State::kGround;
   pending_ = 0;
   return InputEvent{kind};
+}
+
+std::optional<InputEvent> InputParser::endPositionReport() {
+  InputEvent report{InputEventKind::kPositionReport, 0, parameters_};
+  end(InputEventKind::kPositionReport);
+  return report;
 }
 
 void InputParser::beginSequence() {

@@ -104,6 +104,7 @@ class InputParser {
   std::optional<InputEvent> finishCsi(char final);
   std::optional<InputEvent> restartWith(char byte);
   std::optional<InputEvent> end(InputEventKind kind);
+  std::optional<InputEvent> endPositionReport();
   bool continuesReply(char byte) const;
   void beginSequence();
 

@@ -73,9 +73,6 @@ class InputReader {
   /// reply is outstanding, and once.
   void dropArrivedReply();
 
-  /// The start-up query got no reply yet: it may still arrive.
-  bool replyOutstanding() const { return replyOutstanding_; }
-
  private:
   enum class ByteStatus { kByte, kWaitRanOut, kEnd, kFailed };
   struct NextByte {
@@ -88,7 +85,6 @@ class InputReader {
   NextByte nextByte(int waitMilliseconds);
   NextByte nextRawByte(int waitMilliseconds);
   NextByte nextLineByte(int waitMilliseconds);
-  bool readLinePiece();
   void dropRestOfLine();
   int sequenceByteWait() const;
 
@@ -103,7 +99,6 @@ class InputReader {
   std::string line_;
   std::size_t linePosition_ = 0;
   bool lineComplete_ = true;
-  bool lineFailed_ = false;
 };
 
 /// How long the start-up reader waits for each byte of the reply.

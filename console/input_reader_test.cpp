@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console_services.h"
+#include "testing/redirected_terminal.h"
 #include "testing/scripted_terminal.h"
 
 namespace quorle {
@@ -220,17 +221,10 @@ TEST(ReadKeyTest, FailedReadIsNoKeyAndNoEnd) {
 TEST(ReadKeyTest, UnlimitedWaitThatEndsWithoutInputIsAFailure) {
   // A wait without limit returns only when a byte is there: one that comes
   // back empty-handed means standard input cannot be waited on.
-  class EmptyWaits final : public Terminal {
+  class EmptyWaits final : public testing::RedirectedTerminal {
    public:
-    bool outputIsTerminal() override { return false; }
-    bool inputIsTerminal() override { return false; }
-    std::optional<WindowSize> windowSize() override { return std::nullopt; }
-    TerminalCharset textCharset() override { return TerminalCharset::utf8; }
-    bool enterRawMode() override { return false; }
-    void restoreMode() override {}
     bool waitForInput(int /*milliseconds*/) override { return false; }
     std::int64_t readInput(char* /*buffer*/, std::size_t /*size*/) override { return kTryAgain; }
-    void writeOutput(std::string_view /*bytes*/) override {}
   } terminal;
   ConsoleServices console(terminal);
   console.consoleStart();

@@ -133,13 +133,18 @@ void changeMask(int how, int signal) {
   sigprocmask(how, &set, nullptr);
 }
 
-// The settings this run changes the terminal to, as the terminal reports
-// them back (the kernel may adjust what it was given).
+// The settings in effect as the terminal reports them (the kernel may
+// adjust what it was given), or `asked` when they cannot be read.
+termios settingsInEffect(int descriptor, const termios& asked) {
+  termios applied{};
+  return tcgetattr(descriptor, &applied) == 0 ? applied : asked;
+}
+
+// The settings this run changes the terminal to, as they took effect.
 termios rawSettingsApplied(int descriptor, const termios& from) {
   const termios raw = rawSettings(from);
   tcsetattr(descriptor, TCSANOW, &raw);
-  termios applied{};
-  return tcgetattr(descriptor, &applied) == 0 ? applied : raw;
+  return settingsInEffect(descriptor, raw);
 }
 
 // The signal, raised again with its default action, ends the process as
@@ -202,8 +207,7 @@ HeldTerminalSignals::HeldTerminalSignals() {
 HeldTerminalSignals::~HeldTerminalSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 void installTerminalRestoringHandlers(int descriptor, const termios& saved) {
-  termios set{};
-  if (tcgetattr(descriptor, &set) != 0) set = rawSettings(saved);
+  const termios set = settingsInEffect(descriptor, rawSettings(saved));
   rawModeSettings = {descriptor, {saved, set}, signalSetOf(signalRows())};
   useHandlerStack();
   for (std::size_t row = 0; row < signalRows().size(); ++row) installHandler(row);

@@ -65,6 +65,18 @@ void arrangeChild(const PtyRequest& request, const Terminal& terminal) {
   connect(STDERR_FILENO, request.error, terminal, terminal.error.writeEnd);
 }
 
+// Ends the session leader as the command ended, which `status` (as
+// waitpid gives it) tells.
+[[noreturn]] void endAs(int status) {
+  if (!WIFSIGNALED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  std::signal(WTERMSIG(status), SIG_DFL);
+  raise(WTERMSIG(status));
+  _exit(127);
+}
+
 // In the session leader, once the job has ended: what it left unread in
 // the terminal's input, as the shell would read it next. The leader takes
 // the foreground back and looks without waiting, whole lines or not, then
@@ -109,13 +121,7 @@ std::string unreadInput(int terminal) {
   while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
   }
   writeAll(unreadInputEnd.get(), unreadInput(terminal));
-  if (!WIFSIGNALED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  std::signal(WTERMSIG(status), SIG_DFL);
-  raise(WTERMSIG(status));
-  _exit(127);
+  endAs(status);
 }
 
 void playStep(const PtyStep& step, int master) {
@@ -137,18 +143,6 @@ void playStepsInAnyOrder(const PtyRequest& request, int master, PtyResult& resul
     played[i] = true;
     ++result.stepsDone;
   }
-}
-
-// Ends the session leader as the command ended, which `status` (as
-// waitpid gives it) tells.
-[[noreturn]] void endAs(int status) {
-  if (!WIFSIGNALED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  std::signal(WTERMSIG(status), SIG_DFL);
-  raise(WTERMSIG(status));
-  _exit(127);
 }
 
 // In the session leader: runs the command in an orphaned process group. A
@@ -267,7 +261,7 @@ PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyR
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return result;
   Terminal terminal{FileDescriptor(master), FileDescriptor(slave), pipeFor(request.output),
                     pipeFor(request.error)};
-  detail::Pipe unreadInput = request.asForegroundJob ? detail::makePipe() : detail::Pipe{};
+  detail::Pipe unreadInputPipe = request.asForegroundJob ? detail::makePipe() : detail::Pipe{};
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
   termios before{};
@@ -278,7 +272,7 @@ PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyR
   if (child == 0) {
     arrangeChild(request, terminal);
     if (request.asForegroundJob) {
-      runAsForegroundJob(words, request.workingDirectory, slave, unreadInput.writeEnd);
+      runAsForegroundJob(words, request.workingDirectory, slave, unreadInputPipe.writeEnd);
     }
     if (request.asOrphanedJob) runAsOrphanedJob(words, request.workingDirectory);
     detail::executeInChild(words, request.workingDirectory);
@@ -286,7 +280,7 @@ PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyR
   terminal.slave.close();
   terminal.output.writeEnd.close();
   terminal.error.writeEnd.close();
-  unreadInput.writeEnd.close();
+  unreadInputPipe.writeEnd.close();
   if (child > 0) {
     for (const FileDescriptor* end :
          {&terminal.master, &terminal.output.readEnd, &terminal.error.readEnd}) {
@@ -298,7 +292,9 @@ PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyR
     result.termSignal = exit.termSignal;
     termios after{};
     result.settingsRestored = tcgetattr(master, &after) == 0 && sameSettings(before, after);
-    if (unreadInput.readEnd.valid()) result.unreadInput = detail::readToEnd(unreadInput.readEnd);
+    if (unreadInputPipe.readEnd.valid()) {
+      result.unreadInput = detail::readToEnd(unreadInputPipe.readEnd);
+    }
   }
   return result;
 }

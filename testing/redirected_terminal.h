@@ -8,7 +8,7 @@ namespace quorle::testing {
 
 /// A test double for the console: standard input and output both redirected: no terminal to set up,
 /// no key waiting (end of input), and everything written is kept for inspection.
-class RedirectedTerminal final : public Terminal {
+class RedirectedTerminal : public Terminal {
  public:
   bool outputIsTerminal() override { return false; }
   bool inputIsTerminal() override { return false; }
