@@ -326,6 +326,43 @@ TEST(RawModeTest, SettingsComeBackWhateverTheDriverMadeOfTheRawOnes) {
   endChild(child, status);
 }
 
+// Each call fails once with EINTR (a signal came) before it is made.
+bool interruptNext = true;  // in the child
+
+bool interruptedThisTime() {
+  interruptNext = !interruptNext;
+  if (interruptNext) return false;
+  errno = EINTR;
+  return true;
+}
+
+int interruptedRead(int descriptor, termios* settings) {
+  return interruptedThisTime() ? -1 : tcgetattr(descriptor, settings);
+}
+
+int interruptedWrite(int descriptor, const termios* settings) {
+  return interruptedThisTime() ? -1 : tcsetattr(descriptor, TCSANOW, settings);
+}
+
+int interruptedDrain(int descriptor) { return interruptedThisTime() ? -1 : tcdrain(descriptor); }
+
+TEST(RawModeTest, EveryCallIsMadeAgainAfterAnInterruption) {
+  PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.opened());
+  const termios before = terminal.settings();
+  const pid_t child = runInChild([&terminal] {
+    useTerminalSettingsCalls({interruptedRead, interruptedWrite, tcgetpgrp, interruptedDrain});
+    if (!startRawMode(terminal.slave)) return 1;
+    if (!isRaw(terminal.settings())) return 2;
+    stopRawMode();
+    return 0;
+  });
+  const int status = waitForChild(child);
+  EXPECT_TRUE(exitedWith(status, 0)) << "status " << status << " (1, 2: not made raw)";
+  EXPECT_TRUE(sameSettings(terminal.settings(), before)) << "not put back";
+  endChild(child, status);
+}
+
 // A terminal found in the raw state the run would set (another run's) is
 // not the run's: it writes no settings, now or at its end.
 TEST(RawModeTest, TerminalFoundRawIsNeitherChangedNorPutBack) {

@@ -167,10 +167,14 @@ TEST(TerminalSignalsTest, EveryStopRestoresAndEveryContinueMakesRawAgain) {
   endChild(child, status);
 }
 
-TEST(TerminalSignalsTest, ContinuedInTheBackgroundStopsInsteadOfGoingRaw) {
-  // A session on the pseudo-terminal: its leader plays the shell, the job
-  // is stopped, continued in the background (bg), then brought back (fg).
-  PseudoTerminal terminal;
+/// A session on the pseudo-terminal: its leader plays the shell. The job
+/// makes the terminal raw in the foreground and is stopped (SIGTSTP), then
+/// continued in the background (bg), where it must stop again with the
+/// terminal as it was; `finish` then does what the shell does next and
+/// gives the leader's exit status: 3 or 4 when the job went on in the
+/// background, raw.
+int playJobContinuedInTheBackground(PseudoTerminal& terminal,
+                                    const std::function<int(pid_t job)>& finish) {
   const termios saved = terminal.settings();
   const pid_t shell = fork();
   if (shell == 0) {
@@ -194,16 +198,42 @@ TEST(TerminalSignalsTest, ContinuedInTheBackgroundStopsInsteadOfGoingRaw) {
     kill(job, SIGCONT);  // bg
     if (!WIFSTOPPED(waitForChild(job))) _exit(3);
     if (!sameSettings(terminal.settings(), saved)) _exit(4);
-    tcsetpgrp(terminal.slave, job);
-    kill(job, SIGCONT);  // fg
-    const int status = waitForChild(job);
-    if (WIFSTOPPED(status)) kill(job, SIGKILL);
-    _exit(WIFEXITED(status) ? 10 + WEXITSTATUS(status) : 5);
+    _exit(finish(job));
   }
   const int status = waitForChild(shell);
-  // 3 or 4: the job went on in the background, raw; 11: not raw after fg.
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << "status " << status;
   endChild(shell, status);
+  return status;
+}
+
+TEST(TerminalSignalsTest, ContinuedInTheBackgroundStopsInsteadOfGoingRaw) {
+  PseudoTerminal terminal;
+  const int status = playJobContinuedInTheBackground(terminal, [&terminal](pid_t job) {
+    tcsetpgrp(terminal.slave, job);
+    kill(job, SIGCONT);  // fg
+    const int jobStatus = waitForChild(job);
+    if (WIFSTOPPED(jobStatus)) kill(job, SIGKILL);
+    return WIFEXITED(jobStatus) ? 10 + WEXITSTATUS(jobStatus) : 5;
+  });
+  // 11: not raw after fg.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << "status " << status;
+}
+
+// Stopped again in the background, the job is sent SIGTERM and SIGCONT (as
+// `kill %1` does): the ending signal is not held while it is stopped, so it
+// ends the job as soon as it can go on.
+TEST(TerminalSignalsTest, StoppedInTheBackgroundIsEndedByAnEndingSignal) {
+  PseudoTerminal terminal;
+  const termios saved = terminal.settings();
+  const int status = playJobContinuedInTheBackground(terminal, [](pid_t job) {
+    kill(job, SIGTERM);
+    kill(job, SIGCONT);
+    const int jobStatus = waitForChild(job);
+    if (WIFSTOPPED(jobStatus)) kill(job, SIGKILL);
+    return WIFSIGNALED(jobStatus) && WTERMSIG(jobStatus) == SIGTERM ? 0 : 6;
+  });
+  // 6: the job stopped again, or went on, instead of ending by SIGTERM.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(sameSettings(terminal.settings(), saved));
 }
 
 // Another run on the same terminal (or the person) changes the settings
