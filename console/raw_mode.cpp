@@ -73,7 +73,8 @@ Take takeTerminal(int descriptor) {
   const termios raw = rawSettings(found);
   if (sameTerminalSettings(found, raw)) return Take::foundRaw;
   const Switch result = writeRawSettings(descriptor, raw);
-  if (result != Switch::done) return result == Switch::inBackground ? Take::inBackground : Take::failed;
+  if (result != Switch::done)
+    return result == Switch::inBackground ? Take::inBackground : Take::failed;
   // The driver may adjust what it was given: the settings it reports back
   // are what the terminal has while it is this run's.
   termios set{};

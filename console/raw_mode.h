@@ -22,10 +22,10 @@ namespace quorle {
 /// every caller here tries again. Tests put in calls of their own to see
 /// the rules at work on a driver that behaves otherwise.
 struct TerminalSettingsCalls {
-  int (*read)(int descriptor, termios* settings);          // as tcgetattr
-  int (*write)(int descriptor, const termios* settings);   // as tcsetattr with TCSANOW
-  pid_t (*foregroundGroup)(int descriptor);                // as tcgetpgrp
-  int (*drain)(int descriptor);                            // as tcdrain
+  int (*read)(int descriptor, termios* settings);         // as tcgetattr
+  int (*write)(int descriptor, const termios* settings);  // as tcsetattr with TCSANOW
+  pid_t (*foregroundGroup)(int descriptor);               // as tcgetpgrp
+  int (*drain)(int descriptor);                           // as tcdrain
 };
 
 /// The calls of the C library.

@@ -47,7 +47,8 @@ struct Channel {
   /// The next byte; 0 when the other side has closed it.
   char receive() const {
     char byte = 0;
-    return read(readEnd, &byte, 1) == 1 ? byte : 0;
+    if (read(readEnd, &byte, 1) != 1) byte = 0;
+    return byte;
   }
   int readEnd = -1;
   int writeEnd = -1;
@@ -190,13 +191,20 @@ class HeldRun {
   int status_ = -1;
 };
 
+/// "s2" for the start of run 2, "e2" for its end.
+std::string eventOf(char kind, int run) {
+  std::string event(1, kind);
+  event += std::to_string(run);
+  return event;
+}
+
 /// Every order of starting and ending `runs` runs, the runs numbered by
 /// their start: "s0 s1 e1 e0" is one.
 void addOrders(int runs, int started, std::vector<bool>& ended, std::vector<std::string>& prefix,
                std::vector<std::vector<std::string>>& orders) {
   bool allEnded = started == runs;
   if (started < runs) {
-    prefix.push_back("s" + std::to_string(started));
+    prefix.push_back(eventOf('s', started));
     addOrders(runs, started + 1, ended, prefix, orders);
     prefix.pop_back();
   }
@@ -204,7 +212,7 @@ void addOrders(int runs, int started, std::vector<bool>& ended, std::vector<std:
     if (ended[run]) continue;
     allEnded = false;
     ended[run] = true;
-    prefix.push_back("e" + std::to_string(run));
+    prefix.push_back(eventOf('e', run));
     addOrders(runs, started, ended, prefix, orders);
     prefix.pop_back();
     ended[run] = false;

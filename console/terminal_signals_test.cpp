@@ -184,7 +184,7 @@ int playJobContinuedInTheBackground(PseudoTerminal& terminal,
     const pid_t job = runInChild([&] {
       alarm(20);                                                     // a hang guard
       while (tcgetpgrp(terminal.slave) != getpgrp()) sched_yield();  // until fg
-      if (!startRawMode(terminal.slave)) return 90;  // not made raw
+      if (!startRawMode(terminal.slave)) return 90;                  // not made raw
       raise(SIGTSTP);
       termios now{};
       tcgetattr(terminal.slave, &now);

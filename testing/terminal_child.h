@@ -65,6 +65,8 @@ inline void endChild(pid_t child, int status) {
 }
 
 /// Whether the child ended by exiting with `code`.
-inline bool exitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+inline bool exitedWith(int status, int code) {
+  return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
 
 }  // namespace quorle::testing

@@ -129,8 +129,9 @@ std::vector<std::string> toolCommand() {
 
 std::vector<std::string> toolInShell(const std::string& script, bool jobControl) {
   std::vector<std::string> command =
-      jobControl ? std::vector<std::string>{"bash", "--norc", "--noprofile", "-i", "-c", script, "bash"}
-                 : std::vector<std::string>{"sh", "-c", script, "sh"};
+      jobControl
+          ? std::vector<std::string>{"bash", "--norc", "--noprofile", "-i", "-c", script, "bash"}
+          : std::vector<std::string>{"sh", "-c", script, "sh"};
   for (const std::string& word : toolCommand()) command.push_back(word);
   return command;
 }

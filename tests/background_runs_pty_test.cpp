@@ -68,20 +68,20 @@ TEST(BackgroundJob, IsEndedBySigterm) {
   // The job is stopped at the question (it reads in the background); `kill
   // %1` sends SIGCONT after SIGTERM. Once the job is gone, `jobs` tells how
   // it ended.
-  const std::string script =
-      R"("$@" & pid=$!; read _ < go; kill %1; )"
-      R"(while kill -0 $pid 2>/dev/null; do :; done; jobs)";
-  const PtyResult result = runCommandUnderPty(
-      toolInShell(script, true),
-      {.arguments = {"in.ans", "out.ans", "-lf"},
-       .script = {{.whenOutputContains = std::string(texts::kOverwriteQuestion),
-                   .act = [&go](int /*master*/) {
-                     const int end = open(go.c_str(), O_WRONLY);
-                     writeAll(end, "\n");
-                     close(end);
-                   }}},
-       .workingDirectory = dir.path(),
-       .timeoutSeconds = 60});  // a hang guard only
+  const std::string script = R"("$@" & pid=$!; read _ < go; kill %1; )"
+                             R"(while kill -0 $pid 2>/dev/null; do :; done; jobs)";
+  const PtyResult result =
+      runCommandUnderPty(toolInShell(script, true),
+                         {.arguments = {"in.ans", "out.ans", "-lf"},
+                          .script = {{.whenOutputContains = std::string(texts::kOverwriteQuestion),
+                                      .act =
+                                          [&go](int /*master*/) {
+                                            const int end = open(go.c_str(), O_WRONLY);
+                                            writeAll(end, "\n");
+                                            close(end);
+                                          }}},
+                          .workingDirectory = dir.path(),
+                          .timeoutSeconds = 60});  // a hang guard only
   EXPECT_EQ(result.stepsDone, 1u) << "no question: " << result.output;
   EXPECT_NE(result.output.find("Terminated"), std::string::npos) << result.output;
   EXPECT_EQ(dir.read("out.ans"), kOld);
@@ -89,23 +89,23 @@ TEST(BackgroundJob, IsEndedBySigterm) {
 }
 
 // A job in the background that reads its answer from the terminal stops
-// there (SIGTTIN), as any reader in the background does, and goes on once
-// `fg` brings it back: the answer typed meanwhile waits in the terminal's
-// line for it.
+// there (SIGTTIN), as any reader in the background does, rather than wait
+// unseen; it goes on once `fg` brings it back, and reads the answer typed
+// after it stopped.
 TEST(BackgroundJob, ReadingTheAnswerStopsItUntilItIsBroughtBack) {
   TempDir dir;
   dir.write("in.ans", kArt);
   dir.write("out.ans", kOld);
   const std::string script =
       R"("$@" & until grep -qs "^State:[[:space:]]*T" /proc/$!/status; do :; done; )"
-      R"(fg %1 >/dev/null; echo "status $?")";
+      R"(echo "job stopped"; fg %1 >/dev/null; echo "status $?")";
   const PtyResult result =
-      runCommandUnderPty(toolInShell(script, true),
-                         {.arguments = {"in.ans", "out.ans", "-lf"},
-                          .script = {{std::string(texts::kOverwriteQuestion), "n\n"}},
-                          .workingDirectory = dir.path(),
-                          .timeoutSeconds = 60});  // a hang guard only
-  EXPECT_EQ(result.stepsDone, 1u) << "no question: " << result.output;
+      runCommandUnderPty(toolInShell(script, true), {.arguments = {"in.ans", "out.ans", "-lf"},
+                                                     .script = {{"job stopped", "n\n"}},
+                                                     .workingDirectory = dir.path(),
+                                                     .timeoutSeconds = 60});  // a hang guard only
+  EXPECT_EQ(result.stepsDone, 1u) << "the job never stopped: " << result.output;
+  EXPECT_NE(result.output.find(texts::kOverwriteQuestion), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("status 0"), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("\x1b[6n"), std::string::npos) << "asked for the position";
   EXPECT_EQ(dir.read("out.ans"), kOld) << "the answer n was not read";
