@@ -49,15 +49,15 @@ void ConsoleServices::consoleStart() {
   keys_.setSource(inputTerminal, inputTerminal, getOut);
 }
 
-// A terminal that cannot be made raw (a job in the background of another
-// session, a failing terminal) keeps its line mode: a key counts only after
+// A terminal that is not made raw (a run outside the terminal's foreground
+// job, a failing terminal) keeps its line mode: a key counts only after
 // Enter, so the answer is read as a line, and the cursor position is not
 // asked, since the reply would wait in the line, echoed, for the shell.
 void ConsoleServices::startOnTerminal(bool inputTerminal, std::string_view getOut) {
-  restoreNeeded_ = terminal_.enterRawMode();
-  keys_.setSource(inputTerminal, inputTerminal && !restoreNeeded_, getOut);
+  rawMode_ = terminal_.enterRawMode();
+  keys_.setSource(inputTerminal, inputTerminal && !rawMode_, getOut);
   cursor_ = ScreenCursor(terminalScreen(terminal_.windowSize(), terminal_.textCharset()));
-  findCursorPosition(inputTerminal && restoreNeeded_);
+  findCursorPosition(inputTerminal && rawMode_);
   buffer_ += kResetAttributes;
 }
 
@@ -83,8 +83,8 @@ void ConsoleServices::consoleStop() {
   flush();
   // Still in raw mode: a reply read now does not reach the shell.
   keys_.dropArrivedReply();
-  if (!restoreNeeded_) return;
-  restoreNeeded_ = false;
+  if (!rawMode_) return;
+  rawMode_ = false;
   terminal_.restoreMode();
 }
 

@@ -74,7 +74,7 @@ class ConsoleServices {
   std::uint64_t drainCount_ = 0;
   RepeatedText repeated_;
   bool recording_ = false;
-  bool restoreNeeded_ = false;
+  bool rawMode_ = false;
 };
 
 }  // namespace quorle

@@ -8,9 +8,7 @@
 #include <unistd.h>
 
 #include "console/locale_charset.h"
-#include "console/owned_settings.h"
-#include "console/raw_settings.h"
-#include "console/terminal_signals.h"
+#include "console/raw_mode.h"
 #include "io/write_all.h"
 
 namespace quorle {
@@ -44,35 +42,18 @@ std::optional<WindowSize> PosixTerminal::windowSize() {
 
 TerminalCharset PosixTerminal::textCharset() { return localeCharset(); }
 
-// While the raw settings are in effect, a signal that ends or stops the
-// process puts the saved ones back first.
-bool PosixTerminal::enterRawMode() {
-  if (rawInEffect_) return true;
-  termios saved{};
-  if (tcgetattr(kOutput, &saved) != 0) return false;
-  const termios raw = rawSettings(saved);
-  const HeldTerminalSignals held;
-  rawInEffect_ = tcsetattr(kOutput, TCSANOW, &raw) == 0;
-  if (rawInEffect_) installTerminalRestoringHandlers(kOutput, saved);
-  return rawInEffect_;
-}
+// The terminal on standard output is the one made raw and put back: the
+// console's text goes there, and standard input may be another.
+bool PosixTerminal::enterRawMode() { return startRawMode(kOutput); }
 
-// The settings put back are the ones saved at the start, or those found
-// when the run was last continued after a stop; only while the terminal
-// still has the raw settings this run set (another run on the same terminal
-// may have put its own back since).
-void PosixTerminal::restoreMode() {
-  if (!rawInEffect_) return;
-  rawInEffect_ = false;
-  // Wait until the output has gone out under the raw settings it was made
-  // for; a signal may still end the run meanwhile.
-  while (tcdrain(kOutput) != 0 && errno == EINTR) {
-  }
-  const HeldTerminalSignals held;
-  putBackIfUnchanged(kOutput, removeTerminalRestoringHandlers());
-}
+void PosixTerminal::restoreMode() { stopRawMode(); }
 
+// A job in the background that waits without limit reads at once: the
+// kernel stops it there (SIGTTIN), as any reader in the background, until
+// it is brought to the foreground, instead of waiting unseen while the
+// shell reads what the person types.
 bool PosixTerminal::waitForInput(int milliseconds) {
+  if (milliseconds < 0 && outsideForegroundJob(kInput)) return true;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     pollfd input{kInput, POLLIN, 0};
@@ -95,7 +76,7 @@ std::int64_t PosixTerminal::readInput(char* buffer, std::size_t size) {
 
 std::string PosixTerminal::getOutCharacters() {
   termios settings{};
-  if (tcgetattr(kInput, &settings) != 0) return {};
+  if (!readTerminalSettings(kInput, settings)) return {};
   std::string characters;
   for (const int key : {VINTR, VQUIT, VSUSP, VEOF}) {
     const cc_t character = settings.c_cc[key];

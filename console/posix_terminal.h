@@ -24,11 +24,6 @@ class PosixTerminal final : public Terminal {
   std::string getOutCharacters() override;
   void writeOutput(std::string_view bytes) override;
   void writeOutputRepeated(std::string_view block, std::uint64_t times) override;
-
- private:
-  // The raw settings are in effect and the saved ones are still to be put
-  // back (the signal handlers keep them).
-  bool rawInEffect_ = false;
 };
 
 }  // namespace quorle

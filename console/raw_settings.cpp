@@ -1,5 +1,7 @@
 #include "console/raw_settings.h"
 
+#include <cstddef>
+
 namespace quorle {
 
 termios rawSettings(termios settings) {
@@ -12,6 +14,18 @@ termios rawSettings(termios settings) {
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
   return settings;
+}
+
+// A plain loop rather than memcmp: only async-signal-safe calls here.
+bool sameTerminalSettings(const termios& one, const termios& other) {
+  if (one.c_iflag != other.c_iflag || one.c_oflag != other.c_oflag ||
+      one.c_cflag != other.c_cflag || one.c_lflag != other.c_lflag) {
+    return false;
+  }
+  for (std::size_t index = 0; index < NCCS; ++index) {
+    if (one.c_cc[index] != other.c_cc[index]) return false;
+  }
+  return cfgetispeed(&one) == cfgetispeed(&other) && cfgetospeed(&one) == cfgetospeed(&other);
 }
 
 }  // namespace quorle

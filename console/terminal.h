@@ -28,11 +28,13 @@ class Terminal {
   /// How the terminal reads the bytes from 0x80 up, by the locale's
   /// character set.
   virtual TerminalCharset textCharset() = 0;
-  /// Saves the settings of the terminal and switches it to raw mode; true
-  /// when the settings were changed and must be put back.
+  /// Switches the terminal to raw mode, unless this process is outside the
+  /// terminal's foreground job or the settings cannot be changed; true when
+  /// the terminal is in raw mode now (switched, or found so).
   virtual bool enterRawMode() = 0;
-  /// Puts back the settings saved by enterRawMode, unless the terminal's
-  /// settings have changed since this process made them raw.
+  /// Puts back the settings enterRawMode changed, unless the terminal's
+  /// settings have changed since this process made them raw; nothing when
+  /// it changed none.
   virtual void restoreMode() = 0;
   /// Waits up to `milliseconds` (negative: without limit) for standard input
   /// to have a byte or reach its end; true when a read will not block.

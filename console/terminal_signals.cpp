@@ -4,9 +4,7 @@
 
 #include <array>
 #include <cerrno>
-
-#include "console/owned_settings.h"
-#include "console/raw_settings.h"
+#include <span>
 
 namespace quorle {
 namespace {
@@ -43,55 +41,58 @@ constexpr std::array kFixedSignals = {
     TerminalSignal{SIGTTOU, SignalKind::kStops},
 };
 
+// One row of the handled signals: the signal, and the disposition it had
+// before the handlers took it over.
+struct SignalRow {
+  TerminalSignal entry{};
+  struct sigaction replaced {};
+  bool isReplaced = false;
+};
+
 // The fixed rows, then one row for each real-time signal, SIGRTMIN to
 // SIGRTMAX: their default action ends the process too, and the C library
 // knows their range only at run time.
 constexpr std::size_t kMostRows = kFixedSignals.size() + _NSIG;
 struct SignalTable {
-  std::array<TerminalSignal, kMostRows> rows{};
+  std::array<SignalRow, kMostRows> rows{};
   std::size_t size = 0;
 };
 
 SignalTable makeSignalTable() {
   SignalTable table;
-  for (const TerminalSignal& row : kFixedSignals) table.rows[table.size++] = row;
+  for (const TerminalSignal& entry : kFixedSignals) table.rows[table.size++].entry = entry;
   for (int signal = SIGRTMIN; signal <= SIGRTMAX && table.size < table.rows.size(); ++signal) {
-    table.rows[table.size++] = TerminalSignal{signal, SignalKind::kEnds};
+    table.rows[table.size++].entry = TerminalSignal{signal, SignalKind::kEnds};
   }
   return table;
 }
 
 // Built on first use, in the normal flow of the program; the handlers never
-// call it.
-std::span<const TerminalSignal> signalRows() {
-  static const SignalTable table = makeSignalTable();
+// call it. Only the normal flow changes the rows, while the signals are
+// held.
+std::span<SignalRow> signalRows() {
+  static SignalTable table = makeSignalTable();
   return std::span(table.rows).first(table.size);
 }
 
-sigset_t signalSetOf(std::span<const TerminalSignal> rows) {
+sigset_t signalSetOf(std::span<const SignalRow> rows, bool endingOnly) {
   sigset_t set;
   sigemptyset(&set);
-  for (const TerminalSignal& row : rows) sigaddset(&set, row.signal);
+  for (const SignalRow& row : rows) {
+    if (!endingOnly || row.entry.kind == SignalKind::kEnds) sigaddset(&set, row.entry.signal);
+  }
   return set;
 }
 
-// What the handlers read and write. A handler may use only static storage
-// and async-signal-safe calls; the normal flow of the program touches these
-// only while the signals are held.
-struct RawModeSettings {
-  int descriptor = -1;
-  OwnedSettings owned{};
+// What the handlers read. A handler may use only static storage and
+// async-signal-safe calls; the normal flow of the program sets these only
+// while the signals are held.
+struct HandlerState {
+  TerminalSignalHooks hooks{};
   sigset_t handled{};  // every signal of the table
+  sigset_t ending{};   // those whose default action ends the process
 };
-RawModeSettings rawModeSettings;
-
-// The dispositions found when the handlers were installed, row by row of
-// the table; only the normal flow of the program reads and writes them.
-struct ReplacedDisposition {
-  struct sigaction previous {};
-  bool replaced = false;
-};
-std::array<ReplacedDisposition, kMostRows> replaced;
+HandlerState handlerState;
 
 // The handlers run on a stack of their own, so that a crash by stack
 // overflow (SIGSEGV with no room left on the normal stack) still puts the
@@ -108,22 +109,12 @@ void useHandlerStack() {
   sigaltstack(&ours, &replacedStack);
 }
 
-void setDisposition(int signal, void (*handler)(int)) {
+void setDisposition(int signal, void (*handler)(int), struct sigaction* previous = nullptr) {
   struct sigaction action {};
   action.sa_handler = handler;
-  action.sa_mask = rawModeSettings.handled;  // one handler at a time
+  action.sa_mask = handlerState.handled;  // one handler at a time
   action.sa_flags = SA_RESTART | SA_ONSTACK;
-  sigaction(signal, &action, nullptr);
-}
-
-// Everything but SIGTTOU. The kernel lets a process outside the terminal's
-// foreground job change the terminal's settings when SIGTTOU is blocked;
-// let through, SIGTTOU stops such a process (a job started or continued in
-// the background) before it makes the shell's terminal raw.
-sigset_t signalsHeldOutsideHandlers() {
-  sigset_t set = signalSetOf(signalRows());
-  sigdelset(&set, SIGTTOU);
-  return set;
+  sigaction(signal, &action, previous);
 }
 
 void changeMask(int how, int signal) {
@@ -133,95 +124,112 @@ void changeMask(int how, int signal) {
   sigprocmask(how, &set, nullptr);
 }
 
-// The settings in effect as the terminal reports them (the kernel may
-// adjust what it was given), or `asked` when they cannot be read.
-termios settingsInEffect(int descriptor, const termios& asked) {
-  termios applied{};
-  return tcgetattr(descriptor, &applied) == 0 ? applied : asked;
-}
-
-// The settings this run changes the terminal to, as they took effect.
-termios rawSettingsApplied(int descriptor, const termios& from) {
-  const termios raw = rawSettings(from);
-  tcsetattr(descriptor, TCSANOW, &raw);
-  return settingsInEffect(descriptor, raw);
-}
-
 // The signal, raised again with its default action, ends the process as
 // soon as the handler lets it through, right here, rather than on the
 // handler's return. This holds for a crash too: the fault is not executed
 // again.
-void restoreAndEndBySameSignal(int signal) {
+void endBySameSignal(int signal) {
   const int savedErrno = errno;
-  putBackIfUnchanged(rawModeSettings.descriptor, rawModeSettings.owned);
+  handlerState.hooks.beforeEnd();
   setDisposition(signal, SIG_DFL);
   raise(signal);
   changeMask(SIG_UNBLOCK, signal);
   errno = savedErrno;
 }
 
-// The default action stops the process inside changeMask; SIGCONT lets it
-// go on from there. The terminal's settings are read again first, so that a
-// change made while the process was stopped is kept. In an orphaned process
-// group the kernel discards the stop and the run simply goes on.
-void restoreAndStop(int signal) {
-  const int savedErrno = errno;
-  putBackIfUnchanged(rawModeSettings.descriptor, rawModeSettings.owned);
-  setDisposition(signal, SIG_DFL);
+// Stops the process by `signal`'s default action, called from a handler
+// (`signal` held). The ending signals go through while it is stopped: one
+// sent meanwhile is delivered, and ends the process, as soon as SIGCONT
+// continues it. Afterwards `signal` has the disposition it had before. In
+// an orphaned process group the kernel discards the stop and this returns
+// at once.
+void stopBy(int signal) {
+  struct sigaction previous {};
+  setDisposition(signal, SIG_DFL, &previous);
   raise(signal);
-  changeMask(SIG_UNBLOCK, signal);
-  changeMask(SIG_BLOCK, signal);
-  setDisposition(signal, restoreAndStop);
-  OwnedSettings& owned = rawModeSettings.owned;
-  termios found{};
-  if (tcgetattr(rawModeSettings.descriptor, &found) == 0) owned.saved = found;
-  // Continued in the background, the process stops again here (SIGTTOU)
-  // instead of making the shell's terminal raw, until it is in the
-  // foreground.
-  changeMask(SIG_UNBLOCK, SIGTTOU);
-  owned.set = rawSettingsApplied(rawModeSettings.descriptor, owned.saved);
+  sigset_t through = handlerState.ending;
+  sigaddset(&through, signal);
+  sigset_t before;
+  sigprocmask(SIG_UNBLOCK, &through, &before);  // stopped here until SIGCONT
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(signal, &previous, nullptr);
+}
+
+// Continued in the background, the process stops again (as a background
+// job that changes the terminal's settings does) until it is continued in
+// the foreground.
+void stopAndContinue(int signal) {
+  const int savedErrno = errno;
+  handlerState.hooks.beforeStop();
+  stopBy(signal);
+  while (!handlerState.hooks.afterContinue()) stopBy(SIGTTOU);
   errno = savedErrno;
 }
 
-void installHandler(std::size_t row) {
-  const TerminalSignal& entry = signalRows()[row];
-  ReplacedDisposition& disposition = replaced[row];
+void installHandler(SignalRow& row) {
   // A signal the system refuses (an emulator may keep some real-time
   // signals for itself) cannot reach the process either.
-  disposition.replaced = sigaction(entry.signal, nullptr, &disposition.previous) == 0 &&
-                         disposition.previous.sa_handler != SIG_IGN;  // nohup, a background job
-  if (!disposition.replaced) return;
-  setDisposition(entry.signal,
-                 entry.kind == SignalKind::kStops ? restoreAndStop : restoreAndEndBySameSignal);
+  row.isReplaced = sigaction(row.entry.signal, nullptr, &row.replaced) == 0 &&
+                   row.replaced.sa_handler != SIG_IGN;  // nohup, a background job
+  if (!row.isReplaced) return;
+  setDisposition(row.entry.signal,
+                 row.entry.kind == SignalKind::kStops ? stopAndContinue : endBySameSignal);
 }
+
+// Noted by the handler that CaughtBackgroundStop puts on SIGTTOU.
+volatile sig_atomic_t backgroundStopCaught = 0;
+
+void noteBackgroundStop(int /*signal*/) { backgroundStopCaught = 1; }
 
 }  // namespace
 
-std::span<const TerminalSignal> terminalSignals() { return signalRows(); }
+std::vector<TerminalSignal> terminalSignals() {
+  std::vector<TerminalSignal> entries;
+  for (const SignalRow& row : signalRows()) entries.push_back(row.entry);
+  return entries;
+}
 
 HeldTerminalSignals::HeldTerminalSignals() {
-  const sigset_t held = signalsHeldOutsideHandlers();
+  const sigset_t held = signalSetOf(signalRows(), false);
   sigprocmask(SIG_BLOCK, &held, &previous_);
 }
 
 HeldTerminalSignals::~HeldTerminalSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
-void installTerminalRestoringHandlers(int descriptor, const termios& saved) {
-  const termios set = settingsInEffect(descriptor, rawSettings(saved));
-  rawModeSettings = {descriptor, {saved, set}, signalSetOf(signalRows())};
-  useHandlerStack();
-  for (std::size_t row = 0; row < signalRows().size(); ++row) installHandler(row);
+// No SA_RESTART: the interrupted change of settings must return, not be
+// tried again by the kernel (which would only send SIGTTOU again).
+CaughtBackgroundStop::CaughtBackgroundStop() {
+  backgroundStopCaught = 0;
+  struct sigaction action {};
+  action.sa_handler = noteBackgroundStop;
+  sigfillset(&action.sa_mask);
+  sigaction(SIGTTOU, &action, &previousAction_);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGTTOU);
+  sigprocmask(SIG_UNBLOCK, &only, &previousMask_);
 }
 
-OwnedSettings removeTerminalRestoringHandlers() {
-  const std::span<const TerminalSignal> rows = signalRows();
-  for (std::size_t row = 0; row < rows.size(); ++row) {
-    ReplacedDisposition& disposition = replaced[row];
-    if (disposition.replaced) sigaction(rows[row].signal, &disposition.previous, nullptr);
-    disposition.replaced = false;
+CaughtBackgroundStop::~CaughtBackgroundStop() {
+  sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+  sigaction(SIGTTOU, &previousAction_, nullptr);
+}
+
+bool CaughtBackgroundStop::caught() const { return backgroundStopCaught != 0; }
+
+void installTerminalSignalHandlers(const TerminalSignalHooks& hooks) {
+  const std::span<SignalRow> rows = signalRows();
+  handlerState = {hooks, signalSetOf(rows, false), signalSetOf(rows, true)};
+  useHandlerStack();
+  for (SignalRow& row : rows) installHandler(row);
+}
+
+void removeTerminalSignalHandlers() {
+  for (SignalRow& row : signalRows()) {
+    if (row.isReplaced) sigaction(row.entry.signal, &row.replaced, nullptr);
+    row.isReplaced = false;
   }
   sigaltstack(&replacedStack, nullptr);
-  return rawModeSettings.owned;
 }
 
 }  // namespace quorle

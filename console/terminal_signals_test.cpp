@@ -1,6 +1,6 @@
 // The signal layer under raw mode, in child processes on a pseudo-terminal:
 // which signals are held, which handlers exist when, and what a stop or an
-// ending signal does to the terminal's settings.
+// ending signal does to the terminal's settings through their owner.
 #include "console/terminal_signals.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +17,21 @@
 #include <vector>
 
 #include "console/posix_terminal.h"
+#include "console/raw_mode.h"
 #include "console/raw_settings.h"
 #include "testing/signal_support.h"
+#include "testing/terminal_child.h"
 #include "testing/terminal_settings.h"
 
 namespace quorle {
 namespace {
 
+using testing::endChild;
 using testing::isRaw;
+using testing::PseudoTerminal;
+using testing::runInChild;
 using testing::sameSettings;
+using testing::waitForChild;
 
 bool isBlocked(int signal) {
   sigset_t current;
@@ -41,11 +47,10 @@ TEST(HeldTerminalSignalsTest, BlocksEveryTableSignalAndPutsTheMaskBack) {
   sigprocmask(SIG_SETMASK, &onlyUsr1, &previous);
   {
     const HeldTerminalSignals held;
-    // SIGTTOU stays free: it stops a background job that touches the
-    // terminal's settings.
+    // SIGTTOU too: nothing can stop the process while the others are held.
     for (const TerminalSignal& row : terminalSignals()) {
       if (!testing::systemCarriesSignal(row.signal)) continue;  // an emulator's limit
-      EXPECT_EQ(isBlocked(row.signal), row.signal != SIGTTOU) << strsignal(row.signal);
+      EXPECT_TRUE(isBlocked(row.signal)) << strsignal(row.signal);
     }
   }
   for (const TerminalSignal& row : terminalSignals()) {
@@ -66,7 +71,7 @@ TEST(TerminalSignalsTest, EveryCatchableEndingOrStoppingSignalHasARow) {
   const auto holds = [](const auto& list, int signal) {
     return std::find(list.begin(), list.end(), signal) != list.end();
   };
-  const std::span<const TerminalSignal> rows = terminalSignals();
+  const std::vector<TerminalSignal> rows = terminalSignals();
   for (int signal = 1; signal <= SIGRTMAX; ++signal) {
     const auto row = std::find_if(rows.begin(), rows.end(), [signal](const TerminalSignal& each) {
       return each.signal == signal;
@@ -87,60 +92,6 @@ TEST(TerminalSignalsTest, EveryCatchableEndingOrStoppingSignalHasARow) {
     EXPECT_EQ(row->kind, holds(stopping, signal) ? SignalKind::kStops : SignalKind::kEnds)
         << strsignal(signal);
   }
-}
-
-/// A pseudo-terminal whose slave side the child works on.
-struct PseudoTerminal {
-  PseudoTerminal() { EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0); }
-  ~PseudoTerminal() {
-    close(master);
-    close(slave);
-  }
-  PseudoTerminal(const PseudoTerminal&) = delete;
-  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-  termios settings() const {
-    termios current{};
-    tcgetattr(slave, &current);
-    return current;
-  }
-  int master = -1;
-  int slave = -1;
-};
-
-/// Runs `body` in a child process of its own process group (so that a stop
-/// signal really stops it); the child ends with the status `body` returns,
-/// and dumps no core when a signal ends it.
-pid_t runInChild(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    setpgid(0, 0);
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    _exit(body());
-  }
-  return child;
-}
-
-int waitForChild(pid_t child) {
-  int status = 0;
-  while (waitpid(child, &status, WUNTRACED) < 0 && errno == EINTR) {
-  }
-  return status;
-}
-
-/// Ends a child that is still there (after a failed expectation).
-void endChild(pid_t child, int status) {
-  if (!WIFSTOPPED(status)) return;
-  kill(child, SIGKILL);
-  kill(child, SIGCONT);
-  waitForChild(child);
-}
-
-void installOnRawTerminal(int slave, const termios& saved) {
-  const HeldTerminalSignals held;
-  const termios raw = rawSettings(saved);
-  tcsetattr(slave, TCSANOW, &raw);
-  installTerminalRestoringHandlers(slave, saved);
 }
 
 /// The handler of each signal of the table, in the table's order.
@@ -191,15 +142,14 @@ TEST(TerminalSignalsTest, EveryStopRestoresAndEveryContinueMakesRawAgain) {
   changed.c_lflag ^= ECHOK;
 
   const pid_t child = runInChild([&] {
-    installOnRawTerminal(terminal.slave, saved);
+    if (!startRawMode(terminal.slave)) return 90;  // not made raw
     for (int cycle = 0; cycle < 2; ++cycle) {
       raise(SIGTSTP);
       termios now{};
       tcgetattr(terminal.slave, &now);
       if (!sameSettings(now, rawSettings(changed))) return 10 + cycle;
     }
-    const HeldTerminalSignals held;
-    putBackIfUnchanged(terminal.slave, removeTerminalRestoringHandlers());
+    stopRawMode();
     return 0;
   });
   for (const termios& expected : {saved, changed}) {
@@ -217,18 +167,14 @@ TEST(TerminalSignalsTest, EveryStopRestoresAndEveryContinueMakesRawAgain) {
   endChild(child, status);
 }
 
-/// The status of the child once it stops or ends.
-int waitForStopOrEnd(pid_t child) {
-  int status = 0;
-  while (waitpid(child, &status, WUNTRACED) < 0 && errno == EINTR) {
-  }
-  return status;
-}
-
-TEST(TerminalSignalsTest, ContinuedInTheBackgroundStopsInsteadOfGoingRaw) {
-  // A session on the pseudo-terminal: its leader plays the shell, the job
-  // is stopped, continued in the background (bg), then brought back (fg).
-  PseudoTerminal terminal;
+/// A session on the pseudo-terminal: its leader plays the shell. The job
+/// makes the terminal raw in the foreground and is stopped (SIGTSTP), then
+/// continued in the background (bg), where it must stop again with the
+/// terminal as it was; `finish` then does what the shell does next and
+/// gives the leader's exit status: 3 or 4 when the job went on in the
+/// background, raw.
+int playJobContinuedInTheBackground(PseudoTerminal& terminal,
+                                    const std::function<int(pid_t job)>& finish) {
   const termios saved = terminal.settings();
   const pid_t shell = fork();
   if (shell == 0) {
@@ -238,7 +184,7 @@ TEST(TerminalSignalsTest, ContinuedInTheBackgroundStopsInsteadOfGoingRaw) {
     const pid_t job = runInChild([&] {
       alarm(20);                                                     // a hang guard
       while (tcgetpgrp(terminal.slave) != getpgrp()) sched_yield();  // until fg
-      installOnRawTerminal(terminal.slave, saved);
+      if (!startRawMode(terminal.slave)) return 90;                  // not made raw
       raise(SIGTSTP);
       termios now{};
       tcgetattr(terminal.slave, &now);
@@ -247,21 +193,47 @@ TEST(TerminalSignalsTest, ContinuedInTheBackgroundStopsInsteadOfGoingRaw) {
     setpgid(job, job);
     tcsetpgrp(terminal.slave, job);
     std::signal(SIGTTOU, SIG_IGN);  // the shell takes the terminal back
-    if (!WIFSTOPPED(waitForStopOrEnd(job))) _exit(2);
+    if (!WIFSTOPPED(waitForChild(job))) _exit(2);
     tcsetpgrp(terminal.slave, getpgrp());
     kill(job, SIGCONT);  // bg
-    if (!WIFSTOPPED(waitForStopOrEnd(job))) _exit(3);
+    if (!WIFSTOPPED(waitForChild(job))) _exit(3);
     if (!sameSettings(terminal.settings(), saved)) _exit(4);
-    tcsetpgrp(terminal.slave, job);
-    kill(job, SIGCONT);  // fg
-    const int status = waitForStopOrEnd(job);
-    if (WIFSTOPPED(status)) kill(job, SIGKILL);
-    _exit(WIFEXITED(status) ? 10 + WEXITSTATUS(status) : 5);
+    _exit(finish(job));
   }
   const int status = waitForChild(shell);
-  // 3 or 4: the job went on in the background, raw; 11: not raw after fg.
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << "status " << status;
   endChild(shell, status);
+  return status;
+}
+
+TEST(TerminalSignalsTest, ContinuedInTheBackgroundStopsInsteadOfGoingRaw) {
+  PseudoTerminal terminal;
+  const int status = playJobContinuedInTheBackground(terminal, [&terminal](pid_t job) {
+    tcsetpgrp(terminal.slave, job);
+    kill(job, SIGCONT);  // fg
+    const int jobStatus = waitForChild(job);
+    if (WIFSTOPPED(jobStatus)) kill(job, SIGKILL);
+    return WIFEXITED(jobStatus) ? 10 + WEXITSTATUS(jobStatus) : 5;
+  });
+  // 11: not raw after fg.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << "status " << status;
+}
+
+// Stopped again in the background, the job is sent SIGTERM and SIGCONT (as
+// `kill %1` does): the ending signal is not held while it is stopped, so it
+// ends the job as soon as it can go on.
+TEST(TerminalSignalsTest, StoppedInTheBackgroundIsEndedByAnEndingSignal) {
+  PseudoTerminal terminal;
+  const termios saved = terminal.settings();
+  const int status = playJobContinuedInTheBackground(terminal, [](pid_t job) {
+    kill(job, SIGTERM);
+    kill(job, SIGCONT);
+    const int jobStatus = waitForChild(job);
+    if (WIFSTOPPED(jobStatus)) kill(job, SIGKILL);
+    return WIFSIGNALED(jobStatus) && WTERMSIG(jobStatus) == SIGTERM ? 0 : 6;
+  });
+  // 6: the job stopped again, or went on, instead of ending by SIGTERM.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(sameSettings(terminal.settings(), saved));
 }
 
 // Another run on the same terminal (or the person) changes the settings
@@ -273,7 +245,7 @@ TEST(TerminalSignalsTest, SettingsChangedByAnotherRunAreLeftAlone) {
   termios other = saved;
   other.c_lflag ^= ECHOK;
   const pid_t child = runInChild([&] {
-    installOnRawTerminal(terminal.slave, saved);
+    if (!startRawMode(terminal.slave)) return 90;  // not made raw
     tcsetattr(terminal.slave, TCSANOW, &other);
     raise(SIGTSTP);
     // Continued: the settings found are saved again and made raw; a second
@@ -310,7 +282,7 @@ TEST(TerminalSignalsTest, StackOverflowStillRestores) {
     constexpr rlim_t kSmallStack = rlim_t{256} * 1024;
     const rlimit small{kSmallStack, kSmallStack};
     setrlimit(RLIMIT_STACK, &small);
-    installOnRawTerminal(terminal.slave, saved);
+    if (!startRawMode(terminal.slave)) return 90;  // not made raw
     return recurseWithoutEnd(0);
   });
   const int status = waitForChild(child);
@@ -324,7 +296,7 @@ TEST(TerminalSignalsTest, StopArrivingWhileAnEndingSignalIsHandledIsNotActedOn) 
     PseudoTerminal terminal;
     const termios saved = terminal.settings();
     const pid_t child = runInChild([&] {
-      installOnRawTerminal(terminal.slave, saved);
+      if (!startRawMode(terminal.slave)) return 90;  // not made raw
       // Both arrive while held; the ending one, lower in number, is
       // delivered first, and the stop then finds its handler running.
       const HeldTerminalSignals held;

@@ -127,6 +127,15 @@ std::vector<std::string> toolCommand() {
   return command;
 }
 
+std::vector<std::string> toolInShell(const std::string& script, bool jobControl) {
+  std::vector<std::string> command =
+      jobControl
+          ? std::vector<std::string>{"bash", "--norc", "--noprofile", "-i", "-c", script, "bash"}
+          : std::vector<std::string>{"sh", "-c", script, "sh"};
+  for (const std::string& word : toolCommand()) command.push_back(word);
+  return command;
+}
+
 ProcessResult runTool(const ProcessRequest& request) { return runCommand(toolCommand(), request); }
 
 ProcessResult runCommand(const std::vector<std::string>& command, const ProcessRequest& request) {

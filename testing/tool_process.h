@@ -79,6 +79,12 @@ std::string toolPath();
 /// when the tool is built for another machine (QUORLE_EMULATOR).
 std::vector<std::string> toolCommand();
 
+/// The command that runs `script` in a shell with the tool's command as its
+/// arguments ("$@"): `sh -c`, with no job control, or, with `jobControl`,
+/// an interactive bash (no start-up files), whose `&`, `fg`, `bg` and
+/// `kill %1` work as at a prompt.
+std::vector<std::string> toolInShell(const std::string& script, bool jobControl);
+
 /// The emulator that runs the built programs, with its options; empty on
 /// the machine they are built for.
 std::vector<std::string> emulatorCommand();

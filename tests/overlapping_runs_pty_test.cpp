@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -159,6 +160,26 @@ TEST(OverlappingRunsTest, TerminalEndsAsBeforeTheFirstRunWhateverTheOrder) {
     SCOPED_TRACE("runs " + std::to_string(entry.answers.size()) + ", first to end " +
                  std::to_string(entry.endOrder.front()));
     runOverlapping(entry.answers, entry.endOrder);
+  }
+}
+
+// Two and four runs, ended in every order: each run after the first finds
+// the terminal raw (the first run's), and must neither change it nor put
+// it back.
+TEST(OverlappingRunsTest, TerminalEndsAsBeforeInEveryOrderOfEnd) {
+  for (const std::size_t runs : {2u, 4u}) {
+    std::vector<char> answers;
+    std::vector<std::size_t> endOrder;
+    for (std::size_t run = 0; run < runs; ++run) {
+      answers.push_back(run % 2 == 0 ? 'y' : 'n');
+      endOrder.push_back(run);
+    }
+    do {
+      std::string shown;
+      for (const std::size_t run : endOrder) shown += std::to_string(run);
+      SCOPED_TRACE("ended in the order " + shown);
+      runOverlapping(answers, endOrder);
+    } while (std::next_permutation(endOrder.begin(), endOrder.end()));
   }
 }
 

@@ -245,6 +245,28 @@ TEST_F(SignalDuringConversion, StopRestoresTheTerminalAndContinueMakesItRawAgain
   }
 }
 
+// In a shell with job control: the run is stopped from outside during the
+// conversion, continued in the background (`bg`), where it stops again
+// rather than make the shell's terminal raw, and then `kill %1` ends it.
+TEST_F(SignalDuringConversion, StoppedThenContinuedInTheBackgroundIsEndedByKill) {
+  const std::vector<std::string> command =
+      toolInShell(R"("$@"; bg %1 >/dev/null; pid=$(jobs -p %1); )"
+                  R"(until grep -qs "^State:[[:space:]]*T" /proc/$pid/status; do :; done; )"
+                  R"(kill %1; while kill -0 $pid 2>/dev/null; do :; done; jobs)",
+                  true);
+  const PtyResult result =
+      runCommandUnderPty(command, {.arguments = {"in.ans", "out-bg.ans", "-lf"},
+                                   .script = {kCursorReply, signalDuringProgress([](int master) {
+                                                signalForegroundJob(master, SIGTSTP);
+                                              })},
+                                   .workingDirectory = dir_->path(),
+                                   .timeoutSeconds = 120});  // a hang guard only
+  EXPECT_EQ(result.stepsDone, 2u);
+  EXPECT_NE(result.output.find("Terminated"), std::string::npos)
+      << result.output.substr(result.output.size() > 300 ? result.output.size() - 300 : 0);
+  EXPECT_TRUE(result.settingsRestored);
+}
+
 /// A real-time signal while the tool waits at the overwrite question: it
 /// ends the run, after the terminal is put back.
 TEST(SignalAtTheQuestion, RealTimeSignalRestoresTheTerminalAndEndsTheRun) {

@@ -1,0 +1,116 @@
+// Runs that are not the terminal's foreground job, started by a shell on a
+// pseudo-terminal: from a script under `timeout` (no job control, so the
+// run is in a background process group) and as a background job (`&`).
+// They leave the terminal's settings alone, convert, and an ending signal
+// ends them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "io/write_all.h"
+#include "testing/console_texts.h"
+#include "testing/temp_dir.h"
+#include "testing/tool_process.h"
+
+namespace quorle::testing {
+namespace {
+
+constexpr std::string_view kArt = "art\r\nmore art\r\n";
+constexpr std::string_view kConverted = "art\nmore art\n";
+constexpr std::string_view kOld = "old";
+
+TEST(RunUnderTimeoutInAScript, ConvertsOrIsEndedByTheTimeout) {
+  const struct {
+    const char* what;
+    std::string script;
+    bool outputExists;
+    std::string statusLine;
+    std::string_view outputAfter;
+  } cases[] = {
+      // Nothing to ask: the run converts in the background.
+      {"converts", R"(timeout 60 "$@" </dev/null; echo "status $?")", false, "status 0",
+       kConverted},
+      // The question waits for an answer from the terminal that nobody
+      // gives: only the timeout ends the run.
+      {"ended by the timeout", R"(timeout 1 "$@"; echo "status $?")", true, "status 124", kOld},
+  };
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(entry.what);
+    TempDir dir;
+    dir.write("in.ans", kArt);
+    if (entry.outputExists) dir.write("out.ans", kOld);
+    const PtyResult result = runCommandUnderPty(toolInShell(entry.script, false),
+                                                {.arguments = {"in.ans", "out.ans", "-lf"},
+                                                 .workingDirectory = dir.path(),
+                                                 .timeoutSeconds = 60});  // a hang guard only
+    EXPECT_NE(result.output.find(entry.statusLine), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("\x1b[6n"), std::string::npos) << "asked for the position";
+    EXPECT_EQ(dir.read("out.ans"), entry.outputAfter);
+    EXPECT_TRUE(result.settingsRestored);
+    EXPECT_EQ(result.termSignal, 0);
+  }
+}
+
+// `quorle ... &` in a shell with job control, waiting at the question in
+// the background: `kill` (SIGTERM) ends it. The shell sends the signal once
+// the test, having seen the question, writes to the pipe the shell waits at.
+TEST(BackgroundJob, IsEndedBySigterm) {
+  TempDir dir;
+  dir.write("in.ans", kArt);
+  dir.write("out.ans", kOld);
+  const std::string go = dir.file("go");
+  ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+  // The job is stopped at the question (it reads in the background); `kill
+  // %1` sends SIGCONT after SIGTERM. Once the job is gone, `jobs` tells how
+  // it ended.
+  const std::string script = R"("$@" & pid=$!; read _ < go; kill %1; )"
+                             R"(while kill -0 $pid 2>/dev/null; do :; done; jobs)";
+  const PtyResult result =
+      runCommandUnderPty(toolInShell(script, true),
+                         {.arguments = {"in.ans", "out.ans", "-lf"},
+                          .script = {{.whenOutputContains = std::string(texts::kOverwriteQuestion),
+                                      .act =
+                                          [&go](int /*master*/) {
+                                            const int end = open(go.c_str(), O_WRONLY);
+                                            writeAll(end, "\n");
+                                            close(end);
+                                          }}},
+                          .workingDirectory = dir.path(),
+                          .timeoutSeconds = 60});  // a hang guard only
+  EXPECT_EQ(result.stepsDone, 1u) << "no question: " << result.output;
+  EXPECT_NE(result.output.find("Terminated"), std::string::npos) << result.output;
+  EXPECT_EQ(dir.read("out.ans"), kOld);
+  EXPECT_TRUE(result.settingsRestored);
+}
+
+// A job in the background that reads its answer from the terminal stops
+// there (SIGTTIN), as any reader in the background does, rather than wait
+// unseen; it goes on once `fg` brings it back, and reads the answer typed
+// after it stopped.
+TEST(BackgroundJob, ReadingTheAnswerStopsItUntilItIsBroughtBack) {
+  TempDir dir;
+  dir.write("in.ans", kArt);
+  dir.write("out.ans", kOld);
+  const std::string script =
+      R"("$@" & until grep -qs "^State:[[:space:]]*T" /proc/$!/status; do :; done; )"
+      R"(echo "job stopped"; fg %1 >/dev/null; echo "status $?")";
+  const PtyResult result =
+      runCommandUnderPty(toolInShell(script, true), {.arguments = {"in.ans", "out.ans", "-lf"},
+                                                     .script = {{"job stopped", "n\n"}},
+                                                     .workingDirectory = dir.path(),
+                                                     .timeoutSeconds = 60});  // a hang guard only
+  EXPECT_EQ(result.stepsDone, 1u) << "the job never stopped: " << result.output;
+  EXPECT_NE(result.output.find(texts::kOverwriteQuestion), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("status 0"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("\x1b[6n"), std::string::npos) << "asked for the position";
+  EXPECT_EQ(dir.read("out.ans"), kOld) << "the answer n was not read";
+  EXPECT_TRUE(result.settingsRestored);
+}
+
+}  // namespace
+}  // namespace quorle::testing
