@@ -80,7 +80,8 @@ if(QUORLE_BUILD_TESTS)
                    [ -z \"$warnings\" ] || { printf '%s\\n' \"$warnings\"; exit 1; }"
             sh ${QUORLE_MAN_PAGE})
   # The parts of the README, the manual page and debian/changelog that
-  # scripts/docs makes from one source are as it makes them.
+  # scripts/docs makes from one source are as it makes them, and no shipped
+  # document measures quorle against another tool.
   add_test(NAME packaging.docs_generated
     COMMAND sh -c "command -v python3 >/dev/null || exit 77; exec python3 \"$1\" --check"
             sh ${PROJECT_SOURCE_DIR}/scripts/docs)
