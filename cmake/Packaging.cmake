@@ -8,14 +8,18 @@
 #   share/fish/vendor_completions.d/quorle.fish
 #   share/doc/<package>/changelog.gz                Debian changelog of a native package
 #   share/doc/<package>/copyright                   machine-readable copyright (DEP-5)
+#   share/doc/<package>/examples/                   the recipes the manual names
+#                                                   (the list in debian/examples)
 #   share/lintian/overrides/<package>               only for a fully static tool
 # `cpack -G DEB` in the build folder packs the same tree below /usr.
 #
 # The package is quorle, or quorle-static for the fully static release build
 # (QUORLE_FULLY_STATIC): the two hold the same files but are different
-# builds, so they carry different names, and each replaces the other.
-# The changelog and copyright file are those of the Debian source package in
-# debian/, which dpkg-buildpackage builds the package quorle from.
+# builds, so they carry different names, and each conflicts with and
+# replaces the other, so that dpkg installs either over the other.
+# The changelog, copyright file and list of examples are those of the Debian
+# source package in debian/, which dpkg-buildpackage builds the package
+# quorle from.
 
 include(GNUInstallDirs)
 
@@ -53,6 +57,12 @@ else()
   install(FILES ${QUORLE_DEBIAN_CHANGELOG} DESTINATION ${QUORLE_DOC_DIR})
 endif()
 install(FILES ${QUORLE_COPYRIGHT} DESTINATION ${QUORLE_DOC_DIR})
+# The examples: the same files dh_installexamples installs into the package
+# built from debian/, so every package and the release tarball carry them.
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/examples quorle_examples)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/examples)
+list(TRANSFORM quorle_examples PREPEND ${PROJECT_SOURCE_DIR}/)
+install(FILES ${quorle_examples} DESTINATION ${QUORLE_DOC_DIR}/examples)
 
 # The shell completions, with their checks.
 add_subdirectory(completions)
@@ -119,12 +129,17 @@ endif()
 # Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${QUORLE_PACKAGE_NAME})
+# The two packages hold the same files: one or the other is installed, and
+# dpkg removes the one installed when the other is installed over it (each
+# conflicts with and replaces the other, as debian/control says for quorle).
+# Whatever needs the tool is content with either.
 if(QUORLE_FULLY_STATIC)
-  # The same files as the package quorle: one or the other is installed, and
-  # whatever needs the tool is content with either.
   set(CPACK_DEBIAN_PACKAGE_CONFLICTS quorle)
   set(CPACK_DEBIAN_PACKAGE_REPLACES quorle)
   set(CPACK_DEBIAN_PACKAGE_PROVIDES quorle)
+else()
+  set(CPACK_DEBIAN_PACKAGE_CONFLICTS quorle-static)
+  set(CPACK_DEBIAN_PACKAGE_REPLACES quorle-static)
 endif()
 set(CPACK_PACKAGE_VENDOR "quorle developers")
 set(CPACK_PACKAGE_CONTACT "quorle developers <maintainers@quorle.invalid>")
