@@ -100,8 +100,11 @@ if(QUORLE_BUILD_TESTS)
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/checks/reproducible.sh ${CMAKE_CPACK_COMMAND}
             ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/packaging-reproducible
             ${QUORLE_DEBIAN_CHANGELOG})
+  # A time limit only stops a hang: each is many times the test's time on a
+  # 2-core machine loaded by other builds and tests (docs/hardening.md, CI).
   set_tests_properties(packaging.man_page_lint packaging.docs_generated packaging.reproducible
     PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 120)
+  set_tests_properties(packaging.reproducible PROPERTIES TIMEOUT 900)
   # Each packing test packs into a folder of its own, but the install that
   # cpack runs writes its manifest into the build folder: one at a time.
   set_tests_properties(packaging.reproducible PROPERTIES RESOURCE_LOCK quorle_cpack)
@@ -121,7 +124,7 @@ if(QUORLE_BUILD_TESTS)
               ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/packaging-check
               ${QUORLE_LINTIAN_ACCEPTED_TAGS})
     set_tests_properties(packaging.hardening packaging.lintian
-      PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 300)
+      PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 600)
     set_tests_properties(packaging.lintian PROPERTIES RESOURCE_LOCK quorle_cpack)
   endif()
 endif()
