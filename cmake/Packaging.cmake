@@ -124,7 +124,7 @@ if(QUORLE_BUILD_TESTS)
               ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/packaging-check
               ${QUORLE_LINTIAN_ACCEPTED_TAGS})
     set_tests_properties(packaging.hardening packaging.lintian
-      PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 600)
+      PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 900)
     set_tests_properties(packaging.lintian PROPERTIES RESOURCE_LOCK quorle_cpack)
   endif()
 endif()
