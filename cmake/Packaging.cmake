@@ -8,14 +8,18 @@
 #   share/fish/vendor_completions.d/quorle.fish
 #   share/doc/<package>/changelog.gz                Debian changelog of a native package
 #   share/doc/<package>/copyright                   machine-readable copyright (DEP-5)
+#   share/doc/<package>/examples/                   the recipes the manual names
+#                                                   (the list in debian/examples)
 #   share/lintian/overrides/<package>               only for a fully static tool
 # `cpack -G DEB` in the build folder packs the same tree below /usr.
 #
 # The package is quorle, or quorle-static for the fully static release build
 # (QUORLE_FULLY_STATIC): the two hold the same files but are different
-# builds, so they carry different names, and each replaces the other.
-# The changelog and copyright file are those of the Debian source package in
-# debian/, which dpkg-buildpackage builds the package quorle from.
+# builds, so they carry different names, and each conflicts with and
+# replaces the other, so that dpkg installs either over the other.
+# The changelog, copyright file and list of examples are those of the Debian
+# source package in debian/, which dpkg-buildpackage builds the package
+# quorle from.
 
 include(GNUInstallDirs)
 
@@ -53,6 +57,12 @@ else()
   install(FILES ${QUORLE_DEBIAN_CHANGELOG} DESTINATION ${QUORLE_DOC_DIR})
 endif()
 install(FILES ${QUORLE_COPYRIGHT} DESTINATION ${QUORLE_DOC_DIR})
+# The examples: the same files dh_installexamples installs into the package
+# built from debian/, so every package and the release tarball carry them.
+file(STRINGS ${PROJECT_SOURCE_DIR}/debian/examples quorle_examples)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/examples)
+list(TRANSFORM quorle_examples PREPEND ${PROJECT_SOURCE_DIR}/)
+install(FILES ${quorle_examples} DESTINATION ${QUORLE_DOC_DIR}/examples)
 
 # The shell completions, with their checks.
 add_subdirectory(completions)
@@ -80,7 +90,8 @@ if(QUORLE_BUILD_TESTS)
                    [ -z \"$warnings\" ] || { printf '%s\\n' \"$warnings\"; exit 1; }"
             sh ${QUORLE_MAN_PAGE})
   # The parts of the README, the manual page and debian/changelog that
-  # scripts/docs makes from one source are as it makes them.
+  # scripts/docs makes from one source are as it makes them, and no shipped
+  # document measures quorle against another tool.
   add_test(NAME packaging.docs_generated
     COMMAND sh -c "command -v python3 >/dev/null || exit 77; exec python3 \"$1\" --check"
             sh ${PROJECT_SOURCE_DIR}/scripts/docs)
@@ -89,8 +100,11 @@ if(QUORLE_BUILD_TESTS)
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/checks/reproducible.sh ${CMAKE_CPACK_COMMAND}
             ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/packaging-reproducible
             ${QUORLE_DEBIAN_CHANGELOG})
+  # A time limit only stops a hang: each is many times the test's time on a
+  # 2-core machine loaded by other builds and tests (docs/hardening.md, CI).
   set_tests_properties(packaging.man_page_lint packaging.docs_generated packaging.reproducible
     PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 120)
+  set_tests_properties(packaging.reproducible PROPERTIES TIMEOUT 900)
   # Each packing test packs into a folder of its own, but the install that
   # cpack runs writes its manifest into the build folder: one at a time.
   set_tests_properties(packaging.reproducible PROPERTIES RESOURCE_LOCK quorle_cpack)
@@ -110,7 +124,7 @@ if(QUORLE_BUILD_TESTS)
               ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/packaging-check
               ${QUORLE_LINTIAN_ACCEPTED_TAGS})
     set_tests_properties(packaging.hardening packaging.lintian
-      PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 300)
+      PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 900)
     set_tests_properties(packaging.lintian PROPERTIES RESOURCE_LOCK quorle_cpack)
   endif()
 endif()
@@ -118,12 +132,17 @@ endif()
 # Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${QUORLE_PACKAGE_NAME})
+# The two packages hold the same files: one or the other is installed, and
+# dpkg removes the one installed when the other is installed over it (each
+# conflicts with and replaces the other, as debian/control says for quorle).
+# Whatever needs the tool is content with either.
 if(QUORLE_FULLY_STATIC)
-  # The same files as the package quorle: one or the other is installed, and
-  # whatever needs the tool is content with either.
   set(CPACK_DEBIAN_PACKAGE_CONFLICTS quorle)
   set(CPACK_DEBIAN_PACKAGE_REPLACES quorle)
   set(CPACK_DEBIAN_PACKAGE_PROVIDES quorle)
+else()
+  set(CPACK_DEBIAN_PACKAGE_CONFLICTS quorle-static)
+  set(CPACK_DEBIAN_PACKAGE_REPLACES quorle-static)
 endif()
 set(CPACK_PACKAGE_VENDOR "quorle developers")
 set(CPACK_PACKAGE_CONTACT "quorle developers <maintainers@quorle.invalid>")

@@ -10,8 +10,14 @@
 #   3. lintian -I --pedantic on both, which must report nothing at all (tags
 #      accepted for a reason are overridden in debian/, each with its reason);
 #   4. autopkgtest with the null runner: it installs the built package on
-#      this machine and runs debian/tests/ against the installed tool. The
-#      package is purged again afterwards unless it was installed before.
+#      this machine and runs debian/tests/ against the installed tool;
+#   5. the release package quorle-static (preset release-<arch>, cpack) is
+#      made from the same tree, and each package is installed over the other
+#      with dpkg -i, in both directions: dpkg must remove the one installed,
+#      and the installed tool then converts a file through the installed
+#      recipe examples/pack.sh.
+#   Both packages are purged again afterwards unless they were installed
+#   before (a package installed before may end up replaced by the other).
 # Usage: packaging/checks/debian.sh [<folder>]   (default: build-debian)
 # Needs, as root: dpkg-dev, debhelper, lintian, autopkgtest, and the package's
 # build dependencies (scripts/install-deps installs them all).
@@ -50,12 +56,21 @@ if [[ -n $report ]]; then
 fi
 echo "no tag"
 
-installed_before=no
-dpkg-query -W -f='${Status}' quorle 2>/dev/null | grep -q 'install ok installed' && installed_before=yes
+# installed <package>: true when dpkg has it installed.
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+installed_before=()
+for package in quorle quorle-static; do
+  installed "$package" && installed_before+=("$package")
+done
 purge() {
-  if [[ $installed_before == no ]] && dpkg-query -W quorle >/dev/null 2>&1; then
-    dpkg --purge quorle >/dev/null
-  fi
+  local package
+  for package in quorle quorle-static; do
+    if [[ " ${installed_before[*]} " != *" $package "* ]] && dpkg-query -W "$package" >/dev/null 2>&1; then
+      dpkg --purge "$package" >/dev/null
+    fi
+  done
 }
 trap purge EXIT
 
@@ -64,3 +79,37 @@ autopkgtest --output-dir "$out/autopkgtest" "$out/quorle_$version.dsc" "$deb" --
   >"$out/autopkgtest.log" 2>&1 ||
   { tail -40 "$out/autopkgtest.log"; echo "autopkgtest failed: $out/autopkgtest.log"; exit 1; }
 grep -E '^[^ ]+ +(PASS|FAIL|SKIP|FLAKY)' "$out/autopkgtest.log"
+
+echo "== quorle-static (cmake --preset release-$arch, cpack)"
+static_build="$out/static"
+{ (cd "$tree" && cmake --preset "release-$arch" -B "$static_build") &&
+  cmake --build "$static_build" -j2 --target quorle quorle_man_page &&
+  cpack --config "$static_build/CPackConfig.cmake" -B "$static_build/package"; } \
+  >"$out/static.log" 2>&1 ||
+  { tail -40 "$out/static.log"; echo "the static package was not made: $out/static.log"; exit 1; }
+static_deb="$static_build/package/quorle-static_${version}_$arch.deb"
+[[ -e $static_deb ]] || { echo "cpack made no $static_deb"; exit 1; }
+
+# install_over <package> <.deb> <the other package>: installs the package
+# over the other one, which dpkg must remove, and packs a one-file folder
+# with the installed tool through its installed examples.
+install_over() {
+  local package=$1 deb=$2 other=$3 pack_dir
+  dpkg -i "$deb" >"$out/install-$package.log" 2>&1 ||
+    { cat "$out/install-$package.log"; echo "dpkg -i $package over $other failed"; return 1; }
+  installed "$package" || { echo "$package is not installed after dpkg -i"; return 1; }
+  ! installed "$other" || { echo "$other is still installed beside $package"; return 1; }
+  pack_dir=$(mktemp -d "$out/pack.XXXXXX")
+  mkdir "$pack_dir/art"
+  printf 'one\r\ntwo\r\n' >"$pack_dir/art/screen.ans"
+  (cd "$pack_dir" && PATH=/usr/bin:/bin bash "/usr/share/doc/$package/examples/pack.sh" art bbs -lf) ||
+    { echo "the installed $package did not pack a file"; return 1; }
+  [[ $(cat "$pack_dir/bbs/screen.ans") == $'one\ntwo' ]] ||
+    { echo "the installed $package packed other bytes"; return 1; }
+  echo "$package installed over $other, $other removed; the installed tool and pack.sh converted"
+}
+
+echo "== each package installed over the other (dpkg -i)"
+dpkg -i "$deb" >"$out/install-first.log" 2>&1 || { cat "$out/install-first.log"; exit 1; }
+install_over quorle-static "$static_deb" quorle
+install_over quorle "$deb" quorle-static

@@ -2,15 +2,18 @@
 # Runs the scripting recipes of the README and the manual page, as they are
 # written in examples/, with the built tool:
 #   - converted (examples/converted.sh) tells a conversion, a refusal and a
-#     failure apart, and the shell that runs it holds none of the progress
-#     text: its peak resident memory (VmHWM) on a 16 MiB input stays far
-#     below what capturing the console text costs, which is measured beside
-#     it as the control;
-#   - pack.sh applies a set of changes to a pack of files made here, skipping
-#     those a file refuses, and every output is compared byte for byte; with
-#     the art corpus (third argument) it also runs over a copy of the corpus;
+#     failure apart in bash, zsh and POSIX sh (dash) alike, and the shell
+#     that runs it holds none of the progress text: its peak resident memory
+#     (VmHWM) on a 16 MiB input stays far below what capturing the console
+#     text costs, which is measured beside it as the control;
 #   - the folder loop (docs/snippets/strip-folder.sh) strips the records of a
-#     folder and names the file that has none.
+#     folder and names the file that has none, in each of those shells;
+#   - pack.sh applies a set of changes to a pack of files made here, skipping
+#     those a file refuses, and every output is compared byte for byte; in a
+#     pack with an unreadable file, a subfolder and a file whose name already
+#     stands in the output folder it names each of these, leaves the existing
+#     file as it was, converts the rest and ends with status 1; with the art
+#     corpus (third argument) it also runs over a copy of the corpus.
 # That the README and the manual page show the recipes as they are written
 # here is the check packaging.docs_generated (scripts/docs makes both copies).
 # Usage: recipes_test.sh <quorle> <source folder> [<corpus folder>]
@@ -35,24 +38,49 @@ sauce_record() {
   head -c 121 /dev/zero | tr '\0' ' '
 }
 
-# --- converted: status 0, 1 or 2 -------------------------------------------
+# --- converted and the folder loop in each shell ----------------------------
 
-# shellcheck source=examples/converted.sh
-source "$examples/converted.sh"
+# The shells a sysop sources converted.sh into; one that is not installed is
+# named and skipped (scripts/install-deps installs them all).
+shells=()
+for shell in bash zsh dash; do
+  if command -v "$shell" >/dev/null; then
+    shells+=("$shell")
+  else
+    echo "converted: $shell not installed, not tried in it"
+  fi
+done
+
 printf 'one\r\ntwo\r\n' >crlf.ans
 mkdir folder.ans
-# Each row: status | quorle arguments | what it shows.
-for row in "0|crlf.ans conv.out -lf|a conversion" \
-  "1|crlf.ans refused.out --sauce|a refusal (no SAUCE record)" \
-  "2|folder.ans failed.out -lf|a failure (an input that cannot be opened)"; do
-  IFS='|' read -r expected arguments label <<<"$row"
-  # shellcheck disable=SC2086  # the arguments are words
-  converted $arguments 2>/dev/null
-  got=$?
-  ((got == expected)) || fail "converted: $label gave status $got, not $expected"
+mkdir -p loop/art
+{ printf 'with record\n'; sauce_record; } >loop/art/record.ans
+printf 'no record\n' >loop/art/plain.ans
+for shell in "${shells[@]}"; do
+  rm -f conv.out
+  # Each row: status | quorle arguments | what it shows.
+  for row in "0|crlf.ans conv.out -lf|a conversion" \
+    "1|crlf.ans refused.out --sauce|a refusal (no SAUCE record)" \
+    "2|folder.ans failed.out -lf|a failure (an input that cannot be opened)"; do
+    IFS='|' read -r expected arguments label <<<"$row"
+    # shellcheck disable=SC2016,SC2086  # expanded by the shell tried; the arguments are words
+    "$shell" -c '. "$1"; shift; converted "$@"' sh "$examples/converted.sh" $arguments 2>/dev/null
+    got=$?
+    ((got == expected)) || fail "converted in $shell: $label gave status $got, not $expected"
+  done
+  [[ $(cat conv.out) == $'one\ntwo' ]] || fail "converted in $shell: the conversion's output differs"
+  [[ ! -e refused.out ]] || fail "converted in $shell: a refusal wrote an output"
+
+  rm -rf loop/clean
+  # shellcheck disable=SC2016  # expanded by the shell tried
+  loop_notes=$(cd loop && "$shell" -c '. "$1"; . "$2"' sh "$examples/converted.sh" \
+    "$source_dir/docs/snippets/strip-folder.sh")
+  [[ $loop_notes == "not converted: art/plain.ans" ]] ||
+    fail "folder loop in $shell: printed <$loop_notes>"
+  [[ $(cat loop/clean/record.ans) == "with record" ]] ||
+    fail "folder loop in $shell: clean/record.ans differs"
+  [[ ! -e loop/clean/plain.ans ]] || fail "folder loop in $shell: wrote clean/plain.ans"
 done
-[[ $(cat conv.out) == $'one\ntwo' ]] || fail "converted: the conversion's output differs"
-[[ ! -e refused.out ]] || fail "converted: a refusal wrote an output"
 
 # --- converted: bounded memory ----------------------------------------------
 
@@ -75,16 +103,6 @@ if [[ $(stat -c %s large.out) != $(($(stat -c %s large.ans) - $(wc -l <large.ans
   fail "converted: the large output is not the whole input with LF line ends"
 fi
 rm -f large.ans large.out captured.out
-
-# --- the folder loop ----------------------------------------------------------
-
-mkdir -p loop/art
-{ printf 'with record\n'; sauce_record; } >loop/art/record.ans
-printf 'no record\n' >loop/art/plain.ans
-loop_notes=$(cd loop && source "$source_dir/docs/snippets/strip-folder.sh")
-[[ $loop_notes == "not converted: art/plain.ans" ]] || fail "folder loop: printed <$loop_notes>"
-[[ $(cat loop/clean/record.ans) == "with record" ]] || fail "folder loop: clean/record.ans differs"
-[[ ! -e loop/clean/plain.ans ]] || fail "folder loop: wrote clean/plain.ans"
 
 # --- pack.sh over a small pack ----------------------------------------------
 
@@ -115,6 +133,48 @@ head -c 18 art2/record.ans >expected-record-first  # -crlf refused, --sauce appl
 cmp -s bbs2/record.ans expected-record-first || fail "pack.sh: -crlf before --sauce differs"
 "$examples/pack.sh" art2 bbs3 --sauce -crlf >/dev/null
 cmp -s bbs3/record.ans expected-record || fail "pack.sh: --sauce then -crlf differs"
+
+# --- pack.sh over a pack where some files cannot be packed -------------------
+
+# b.ans cannot be read, sub/ is a folder, bbs/c.ans is there already: each is
+# named and left out, and a.ans and d.ans (after the unreadable one) are
+# converted. The pack runs as nobody when this is root, who reads any file.
+mkdir -p rough/art/sub rough/bbs
+for name in a b c d; do printf '%s\r\n' "$name" >"rough/art/$name.ans"; done
+printf 'sub\r\n' >rough/art/sub/e.ans
+printf 'kept\n' >rough/bbs/c.ans
+chmod 000 rough/art/b.ans
+as_user=() pack=$examples/pack.sh untried=""
+if ((EUID == 0)); then
+  if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+    # The tool and the recipes where nobody can run them.
+    mkdir rough/bin && cp "$tool" "$examples/pack.sh" "$examples/converted.sh" rough/bin/
+    chown -R nobody rough && chmod 755 "$scratch"
+    as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups
+      env PATH="$scratch/rough/bin:$PATH")
+    pack=$scratch/rough/bin/pack.sh
+  else
+    untried="root, and no setpriv or user nobody to drop to"
+  fi
+fi
+if [[ -z $untried ]] && "${as_user[@]}" test -r rough/art/b.ans; then
+  untried="a mode-000 file stays readable (a capability to read any file)"
+fi
+if [[ -z $untried ]]; then
+  packed=$(cd rough && "${as_user[@]}" "$pack" art bbs -lf 2>/dev/null)
+  got=$?
+  ((got == 1)) || fail "pack.sh with files left out: status $got, not 1"
+  expected_notes=$'b.ans: cannot be read, left out\nc.ans: bbs/c.ans already exists, left out
+sub/: a folder, left out'
+  [[ $packed == "$expected_notes" ]] || fail "pack.sh with files left out: printed <$packed>"
+  [[ $(cat rough/bbs/a.ans) == a && $(cat rough/bbs/d.ans) == d ]] ||
+    fail "pack.sh with files left out: a.ans or d.ans not converted"
+  [[ $(cat rough/bbs/c.ans) == kept ]] || fail "pack.sh replaced the existing bbs/c.ans"
+  [[ ! -e rough/bbs/b.ans && ! -e rough/bbs/sub ]] ||
+    fail "pack.sh wrote b.ans or sub into the output folder"
+else
+  echo "pack.sh: no unreadable file here ($untried), files left out not tried"
+fi
 
 # --- pack.sh over the art corpus --------------------------------------------
 
