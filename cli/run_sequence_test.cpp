@@ -194,17 +194,23 @@ TEST(RunSequence, InputThatIsTheConsoleFileIsRefusedBeforeAnyText) {
     bool reported;
   };
   const Case cases[] = {
-      {"standard output", {"-lf"},
-       [](MemoryFileSystem& files) { files.consoleFiles.insert("in.ans"); }, true},
-      {"standard output through a link", {"-sauce", "--sauce"},
+      {"standard output",
+       {"-lf"},
+       [](MemoryFileSystem& files) { files.consoleFiles.insert("in.ans"); },
+       true},
+      {"standard output through a link",
+       {"-sauce", "--sauce"},
        [](MemoryFileSystem& files) {
          files.addLink("log", "in.ans");
          files.consoleFiles.insert("log");
        },
        true},
-      {"standard error", {"-x"},
-       [](MemoryFileSystem& files) { files.errorFiles.insert("in.ans"); }, false},
-      {"swapped in after the path was judged", {"--sauce", "-lf"},
+      {"standard error",
+       {"-x"},
+       [](MemoryFileSystem& files) { files.errorFiles.insert("in.ans"); },
+       false},
+      {"swapped in after the path was judged",
+       {"--sauce", "-lf"},
        [](MemoryFileSystem& files) {
          files.addFile("log", "console text");
          files.consoleFiles.insert("log");

@@ -129,10 +129,12 @@ std::optional<char> typedByte(unsigned code, unsigned shifted, unsigned modifier
     if (code == '?') return kDel;
     return std::nullopt;
   }
-  if ((modifiers & kShift) != 0) {
-    if (shifted != 0) return shifted <= 0x7F ? std::optional<char>(static_cast<char>(shifted))
-                                             : std::nullopt;
-    if (code >= 'a' && code <= 'z') return static_cast<char>(code - 'a' + 'A');
+  if ((modifiers & kShift) != 0 && shifted != 0) {
+    if (shifted > 0x7F) return std::nullopt;
+    return static_cast<char>(shifted);
+  }
+  if ((modifiers & kShift) != 0 && code >= 'a' && code <= 'z') {
+    return static_cast<char>(code - 'a' + 'A');
   }
   return static_cast<char>(code);
 }

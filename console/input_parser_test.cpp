@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/terminal_input.h"
+
 namespace quorle {
 namespace {
 
@@ -46,6 +48,7 @@ struct GrammarCase {
 };
 
 using Events = std::vector<std::string>;
+namespace input = testing::input;
 const std::string kTwelve(12, '0');
 
 TEST(InputGrammar, SortsBytesKeysAndReports) {
@@ -78,22 +81,22 @@ TEST(InputGrammar, SortsBytesKeysAndReports) {
       {"modified F1 F2 F4", "\x1b[1;2P\x1b[1;2Q\x1b[1;2S", {"key", "key", "key"}},
       {"CSI-u key", "\x1b[97;5u", {"byte 1"}},
       {"rxvt keys", "\x1b[a\x1b[c\x1b[11^\x1b[11@", {"key", "key", "key", "key"}},
-      {"position report", "\x1b[7;12R", {"position 7;12"}},
-      {"position report of row 0", "\x1b[0;0R", {"position 0;0"}},
-      {"position report at the limit", "\x1b[" + kTwelve + "7;12R",
+      {"position report", input::kReplyRow7Column12, {"position 7;12"}},
+      {"position report of row 0", input::kReplyOfRowZero, {"position 0;0"}},
+      {"position report at the limit", input::kReplyAtTheParameterLimit,
        {"position " + kTwelve + "7;12"}},
-      {"R one byte past the limit", "\x1b[0" + kTwelve + "7;12R", {"report"}},
+      {"R one byte past the limit", input::kReplyOnePastTheLimit, {"report"}},
       {"R with one number", "\x1b[7R", {"report"}},
       {"R with an empty number", "\x1b[;5R\x1b[5;R", {"report", "report"}},
-      {"R with three numbers", "\x1b[1;2;3R", {"report"}},
+      {"R with three numbers", input::kThreeNumbersAndR, {"report"}},
       {"R with a marker", "\x1b[?7;12R", {"report"}},
       {"R without parameters", "\x1b[R", {"report"}},
-      {"X10 mouse", "\x1b[M`!!n", {"report", "byte 110"}},
+      {"X10 mouse", input::kX10MouseWheel + "n", {"report", "byte 110"}},
       {"X10 mouse takes any three bytes", "\x1b[M\x1b\x03\xffn", {"report", "byte 110"}},
       {"SGR mouse", "\x1b[<0;10;5M\x1b[<0;10;5m", {"report", "report"}},
       {"urxvt mouse", "\x1b[32;10;5M", {"report"}},
       {"focus", "\x1b[I\x1b[O", {"report", "report"}},
-      {"device attributes", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c\x1b[>41;390;0c",
+      {"device attributes", input::kDeviceAttributes + "\x1b[>41;390;0c",
        {"report", "report"}},
       {"status and window reports", "\x1b[0n\x1b[8;25;80t", {"report", "report"}},
       {"intermediate byte", "\x1b[?1;2$y\x1b[2 q", {"report", "report"}},

@@ -12,11 +12,18 @@
 #include "console/console_services.h"
 #include "testing/redirected_terminal.h"
 #include "testing/scripted_terminal.h"
+#include "testing/terminal_input.h"
 
 namespace quorle {
 namespace {
 
 using testing::ScriptedTerminal;
+namespace input = testing::input;
+
+/// A reply cut short before its last digit and the R.
+std::string withoutItsLastTwo(const std::string& reply) {
+  return reply.substr(0, reply.size() - 2);
+}
 
 /// A key press as the tables write it: a printable key as itself, other
 /// keys as "key <byte>", "get-out <byte>", "failed", "end".
@@ -128,7 +135,7 @@ TEST(ReadKeyTest, KeysOnARawTerminal) {
 TEST(ReadKeyTest, ReportsAreReadWholeAndDropped) {
   // clang-format off
   const KeyCase cases[] = {
-      {"X10 mouse: wheel up", {"\x1b[M`!!n"}, {"n"}},
+      {"X10 mouse: wheel up", {input::kX10MouseWheel + "n"}, {"n"}},
       {"X10 mouse: bytes from 128 up", {"\x1b[M\xe0\xff\xfen"}, {"n"}},
       {"X10 mouse: coordinate bytes that look like keys", {"\x1b[M#nyn"}, {"n"}},
       {"SGR mouse: press", {"\x1b[<0;10;5Mn"}, {"n"}},
@@ -137,16 +144,15 @@ TEST(ReadKeyTest, ReportsAreReadWholeAndDropped) {
       {"urxvt mouse", {"\x1b[96;10;5Mn"}, {"n"}},
       {"focus in", {"\x1b[In"}, {"n"}},
       {"focus out", {"\x1b[On"}, {"n"}},
-      {"primary device attributes",
-       {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28cn"}, {"n"}},
+      {"primary device attributes", {input::kDeviceAttributes + "n"}, {"n"}},
       {"secondary device attributes", {"\x1b[>41;390;0cn"}, {"n"}},
       {"position report", {"\x1b[12;1Rn"}, {"n"}},
       {"position report at the parameter limit",
-       {"\x1b[" + std::string(12, '0') + "7;12Rn"}, {"n"}},
+       {input::kReplyAtTheParameterLimit + "n"}, {"n"}},
       {"R sequence one byte past the limit",
-       {"\x1b[" + std::string(13, '0') + "7;12Rn"}, {"n"}},
-      {"position report of row 0", {"\x1b[0;0Rn"}, {"n"}},
-      {"three numbers and R", {"\x1b[1;2;3Rn"}, {"n"}},
+       {input::kReplyOnePastTheLimit + "n"}, {"n"}},
+      {"position report of row 0", {input::kReplyOfRowZero + "n"}, {"n"}},
+      {"three numbers and R", {input::kThreeNumbersAndR + "n"}, {"n"}},
       {"status report", {"\x1b[0nn"}, {"n"}},
       {"window size report", {"\x1b[8;25;80tn"}, {"n"}},
       {"mode report", {"\x1b[?1;2$yn"}, {"n"}},
@@ -373,9 +379,9 @@ TEST(ReadKeyTest, LatePositionReportIsNoKey) {
       {"R typed right after the rest", {"\x1b[7", "", ";3RR"}, {"R"}},
       {"get-out key after the reply", {"", "\x1b[12;1R\x03"}, {"get-out 3"}},
       {"rest that reaches the parameter limit",
-       {"\x1b[" + std::string(12, '0') + "7;1", "", "2R", "y"}, {"y"}},
+       {withoutItsLastTwo(input::kReplyAtTheParameterLimit), "", "2R", "y"}, {"y"}},
       {"rest that goes one byte past it",
-       {"\x1b[" + std::string(13, '0') + "7;1", "", "2R"}, {"2", "R"}},
+       {withoutItsLastTwo(input::kReplyOnePastTheLimit), "", "2R"}, {"2", "R"}},
       {"reply arriving a byte at a time", {"", "\x1b", "[", "1", "2", ";", "1", "R", "n"}, {"n"}},
       {"Escape key while the reply is awaited", {"", "\x1b", "", "y"}, {kEscapeKey, "y"}},
   };

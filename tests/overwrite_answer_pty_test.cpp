@@ -12,13 +12,14 @@
 
 #include "io/write_all.h"
 #include "testing/console_texts.h"
+#include "testing/terminal_input.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
 namespace {
 
-const PtyStep kCursorReply{"\x1b[6n", "\x1b[5;1R"};
-const std::string kPrompt = "(y/n): ";
+const PtyStep kCursorReply{input::kPositionQuery, input::kPositionReply};
+const std::string kPrompt = input::kQuestionPrompt;
 const std::string kOld = "old";
 const std::string kConverted = "a\nb\n";
 
@@ -74,14 +75,14 @@ TEST_P(ReportAtTheQuestion, IsDroppedAndTheKeyDecides) {
 INSTANTIATE_TEST_SUITE_P(
     Reports, ReportAtTheQuestion,
     ::testing::Values(
-        ReportCase{"X10MouseWheelThenN", "\x1b[M`!!", 'n'},
+        ReportCase{"X10MouseWheelThenN", input::kX10MouseWheel, 'n'},
         ReportCase{"X10MouseWheelThenY", "\x1b[Ma!!", 'y'},
         ReportCase{"SgrMouseWheelThenN", "\x1b[<64;10;5M", 'n'},
         ReportCase{"SgrMouseReleaseThenN", "\x1b[<0;10;5m", 'n'},
         ReportCase{"UrxvtMouseThenN", "\x1b[96;10;5M", 'n'},
         ReportCase{"FocusInThenN", "\x1b[I", 'n'},
         ReportCase{"FocusOutThenN", "\x1b[O", 'n'},
-        ReportCase{"DeviceAttributesThenN", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", 'n'},
+        ReportCase{"DeviceAttributesThenN", input::kDeviceAttributes, 'n'},
         ReportCase{"ColourEndedByBelThenN", "\x1b]11;rgb:0000/0000/0000\x07", 'n'},
         ReportCase{"ColourEndedByStThenN", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", 'n'},
         ReportCase{"ColourThenY", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", 'y'}),
@@ -105,10 +106,9 @@ TEST_P(EncodedKeyAtTheQuestion, MeansTheKeyItEncodes) {
   const EncodedKeyCase& c = GetParam();
   TempDir dir;
   putFilesToAskAbout(dir);
-  const PtyResult result =
-      runToolUnderPty({.arguments = {"in.ans", "out.ans", "-lf"},
-                       .script = {kCursorReply, {kPrompt, c.typed}},
-                       .workingDirectory = dir.path()});
+  const PtyResult result = runToolUnderPty({.arguments = {"in.ans", "out.ans", "-lf"},
+                                            .script = {kCursorReply, {kPrompt, c.typed}},
+                                            .workingDirectory = dir.path()});
   EXPECT_EQ(result.stepsDone, 2u);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(aborted(result), c.keeps) << result.output;
