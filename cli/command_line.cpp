@@ -7,7 +7,7 @@ namespace quorle {
 
 std::optional<CommandLine> parseCommandLine(std::span<const std::string> arguments,
                                             ConsoleServices& console) {
-  if (arguments.size() < 3) {
+  if (arguments.size() < kArgumentsOfARun) {
     printUsage(console);
     return std::nullopt;
   }

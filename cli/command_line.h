@@ -16,6 +16,10 @@ struct CommandLine {
   ConversionOptions options;
 };
 
+/// The fewest arguments a run takes: the input path, the output path and
+/// one switch; the input path comes first.
+inline constexpr std::size_t kArgumentsOfARun = 3;
+
 /// Reads the arguments that follow the program name: the input path, the
 /// output path and at least one switch. Prints the usage text when there
 /// are fewer than three, or the unknown-switch line for the first argument

@@ -13,6 +13,7 @@
 #include "testing/in_process_run.h"
 #include "testing/memory_file_system.h"
 #include "testing/scripted_terminal.h"
+#include "testing/terminal_input.h"
 
 namespace quorle {
 namespace {
@@ -67,12 +68,12 @@ TEST_P(OverwriteAnswer, MeansWhatThePersonMeant) {
   EXPECT_EQ(files.contents("in.ans"), "a\r\nb\r\n");
 }
 
-const std::string kX10Wheel = "\x1b[M`!!";
+const std::string kX10Wheel = testing::input::kX10MouseWheel;
 const std::string kSgrWheel = "\x1b[<64;10;5M";
 const std::string kUrxvt = "\x1b[96;10;5M";
 const std::string kFocusIn = "\x1b[I";
 const std::string kFocusOut = "\x1b[O";
-const std::string kAttributes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+const std::string kAttributes = testing::input::kDeviceAttributes;
 const std::string kColourBel = "\x1b]11;rgb:0000/0000/0000\x07";
 const std::string kColourSt = "\x1b]11;rgb:0000/0000/0000\x1b\\";
 const std::string kDcs = "\x1bP1$r0m\x1b\\";

@@ -40,6 +40,18 @@ RunOutcome writeFailure(const std::string& path) {
           FailureReport{kSitePassWrite, "EWriteError", "Unable to write file " + quoted(path)}};
 }
 
+/// An input that is the regular file standard output or standard error
+/// writes to would take in the console text or the report: the run ends
+/// before anything is written there, with the report only where it does not
+/// land in the input.
+std::optional<RunOutcome> refuseConsoleInput(FileSystem& files, const std::string& path,
+                                             const std::optional<FileIdentity>& input) {
+  if (!input || !files.isConsoleFile(*input)) return std::nullopt;
+  RunOutcome refused = openFailure(kSiteOpenInput, path);
+  if (files.isErrorFile(*input)) refused.report.reset();
+  return refused;
+}
+
 RunOutcome outOfMemory() {
   return {kExitFailure, FailureReport{kSiteAllocate, "EOutOfMemory", "Out of memory"}};
 }
@@ -109,10 +121,12 @@ class Run {
     return std::nullopt;
   }
 
+  /// The input, and again by the file actually opened whatever its path
+  /// named before, must not be where the console writes.
   Step openInput() {
     input_ = files_.openInput(commandLine_.inputPath);
     if (!input_) return openFailure(kSiteOpenInput, commandLine_.inputPath);
-    return std::nullopt;
+    return refuseConsoleInput(files_, commandLine_.inputPath, input_->identity());
   }
 
   Step judgeInput() {
@@ -264,6 +278,11 @@ class Run {
 RunOutcome RunSequence(std::span<const std::string> arguments, ConsoleServices& console,
                        FileSystem& files, const PassTuning& tuning) {
   try {
+    // Before the first console line: the input named first.
+    if (arguments.size() >= kArgumentsOfARun) {
+      if (auto refused = refuseConsoleInput(files, arguments[0], files.identityAt(arguments[0])))
+        return *refused;
+    }
     std::optional<CommandLine> commandLine = parseCommandLine(arguments, console);
     if (!commandLine) return {};
     return Run(std::move(*commandLine), console, files, tuning).carryOut();

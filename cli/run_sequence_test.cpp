@@ -180,6 +180,65 @@ TEST(RunSequence, ConvertsThroughTheFileSystem) {
   EXPECT_TRUE(testing::startsWith(result.console, "\nProgress: ...")) << result.console;
 }
 
+// An input that standard output or standard error is appended to: no
+// console text reaches it, and the report does only where it does not land
+// in the input. The input is judged by its path before the first line and
+// by the file opened, whatever the path names by then.
+TEST(RunSequence, InputThatIsTheConsoleFileIsRefusedBeforeAnyText) {
+  const std::string input = "|CLa\r\n" + testing::sauceRecord();
+  const std::string report = "EFOpenError: Unable to open file \"in.ans\"";
+  struct Case {
+    std::string name;
+    std::vector<std::string> switches;
+    std::function<void(MemoryFileSystem&)> arrange;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"standard output",
+       {"-lf"},
+       [](MemoryFileSystem& files) { files.consoleFiles.insert("in.ans"); },
+       true},
+      {"standard output through a link",
+       {"-sauce", "--sauce"},
+       [](MemoryFileSystem& files) {
+         files.addLink("log", "in.ans");
+         files.consoleFiles.insert("log");
+       },
+       true},
+      {"standard error",
+       {"-x"},
+       [](MemoryFileSystem& files) { files.errorFiles.insert("in.ans"); },
+       false},
+      {"swapped in after the path was judged",
+       {"--sauce", "-lf"},
+       [](MemoryFileSystem& files) {
+         files.addFile("log", "console text");
+         files.consoleFiles.insert("log");
+         files.afterLookup = [&files, done = false](const std::string& path) mutable {
+           if (path != "in.ans" || done) return;
+           done = true;
+           files.addLink("in.ans", "log");
+         };
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files;
+    files.addFile("in.ans", input);
+    c.arrange(files);
+    const Outcome result = run(c.switches, files);
+    EXPECT_EQ(result.console, "");
+    if (c.reported) {
+      expectEnding(result.outcome, report);
+    } else {
+      EXPECT_EQ(result.outcome.exitStatus, kExitFailure);
+      EXPECT_FALSE(result.outcome.report);
+    }
+    EXPECT_FALSE(files.contents("out.ans"));
+  }
+}
+
 // The output side when the files change while the run goes on, and when the
 // file system fails: the file opened as the output is what is judged, and
 // every failure is reported.

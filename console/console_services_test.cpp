@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "testing/scripted_terminal.h"
+#include "testing/terminal_input.h"
 
 namespace quorle {
 namespace {
 
 using testing::ScriptedTerminal;
 
-const std::string kQuery = "\x1b[6n";
+const std::string kQuery = testing::input::kPositionQuery;
+const std::string kReply = testing::input::kReplyRow7Column12;
 const std::string kHome = "\x1b[H";
 const std::string kReset = "\x1b[m";
 
@@ -33,12 +35,12 @@ struct ReplyCase {
 
 TEST(ConsoleStartTest, PositionQueryReply) {
   const ReplyCase cases[] = {
-      {"reply", {"\x1b[7;12R"}, false, true, {12, 7}},
+      {"reply", {kReply}, false, true, {12, 7}},
       {"reply in pieces", {"\x1b[", "17;", "3R"}, false, true, {3, 17}},
-      {"keys typed ahead are lost", {"ab\x1b[A\x1b", "\x1bx\x1b[7;12R"}, false, true, {12, 7}},
+      {"keys typed ahead are lost", {"ab\x1b[A\x1b", "\x1bx" + kReply}, false, true, {12, 7}},
       {"reply beyond the screen is kept on it", {"\x1b[30;100R"}, false, true, {80, 25}},
       {"no reply", {}, false, false, {}},
-      {"reply after a wait ran out", {"", "\x1b[7;12R"}, false, false, {}},
+      {"reply after a wait ran out", {"", kReply}, false, false, {}},
       {"reply cut short", {"\x1b[7;1"}, false, false, {}},
       {"end of input", {}, true, false, {}},
       {"row only", {"\x1b[7R"}, false, false, {}},
@@ -48,34 +50,42 @@ TEST(ConsoleStartTest, PositionQueryReply) {
       {"three numbers", {"\x1b[7;5;2R"}, false, false, {}},
       {"not digits", {"\x1b[7;?5R"}, false, false, {}},
       {"huge number", {"\x1b[99999999999999;5R"}, false, false, {}},
-      {"special key typed ahead", {"\x1b[2~\x1b[7;12R"}, false, true, {12, 7}},
-      {"reply at the byte limit", {"\x1b[" + std::string(12, '0') + "7;12R"}, false, true, {12, 7}},
-      {"reply one byte too long", {"\x1b[" + std::string(13, '0') + "7;12R"}, false, false, {}},
-      {"row and column 0", {"\x1b[0;0R"}, false, false, {}},
-      {"three numbers then the reply", {"\x1b[1;2;3R\x1b[7;12R"}, false, true, {12, 7}},
-      {"reports before the reply",
-       {"\x1b[<64;10;5M\x1b[I\x1b]11;rgb:0/0/0\x07\x1b[M`!!\x1b[7;12R"},
+      {"special key typed ahead", {"\x1b[2~" + kReply}, false, true, {12, 7}},
+      {"reply at the byte limit",
+       {testing::input::kReplyAtTheParameterLimit},
        false,
        true,
        {12, 7}},
-      {"reply breaks a string off", {"\x1b]11;rgb\x1b[7;12R"}, false, true, {12, 7}},
+      {"reply one byte too long", {testing::input::kReplyOnePastTheLimit}, false, false, {}},
+      {"row and column 0", {testing::input::kReplyOfRowZero}, false, false, {}},
+      {"three numbers then the reply",
+       {testing::input::kThreeNumbersAndR + kReply},
+       false,
+       true,
+       {12, 7}},
+      {"reports before the reply",
+       {"\x1b[<64;10;5M\x1b[I\x1b]11;rgb:0/0/0\x07" + testing::input::kX10MouseWheel + kReply},
+       false,
+       true,
+       {12, 7}},
+      {"reply breaks a string off", {"\x1b]11;rgb" + kReply}, false, true, {12, 7}},
       {"reply after the most bytes before it",
-       {std::string(kMaxBytesBeforeReply, 'x') + "\x1b[7;12R"},
+       {std::string(kMaxBytesBeforeReply, 'x') + kReply},
        false,
        true,
        {12, 7}},
       {"reply after one byte more",
-       {std::string(kMaxBytesBeforeReply + 1, 'x') + "\x1b[7;12R"},
+       {std::string(kMaxBytesBeforeReply + 1, 'x') + kReply},
        false,
        false,
        {}},
       {"reply after the most bytes, some of them sequences",
-       {"\x1b[A" + std::string(kMaxBytesBeforeReply - 3, 'x') + "\x1b[7;12R"},
+       {"\x1b[A" + std::string(kMaxBytesBeforeReply - 3, 'x') + kReply},
        false,
        true,
        {12, 7}},
       {"reply after one byte more, some of them sequences",
-       {"\x1b[A" + std::string(kMaxBytesBeforeReply - 2, 'x') + "\x1b[7;12R"},
+       {"\x1b[A" + std::string(kMaxBytesBeforeReply - 2, 'x') + kReply},
        false,
        false,
        {}},
@@ -111,7 +121,7 @@ TEST(ConsoleStartTest, NothingIsReadAfterTheReply) {
 TEST(ConsoleStartTest, InputNotATerminalSkipsTheQuery) {
   ScriptedTerminal terminal;
   terminal.inputTerminal = false;
-  terminal.type("\x1b[7;12R");
+  terminal.type(kReply);
   ConsoleServices console(terminal);
   console.consoleStart();
   console.flush();

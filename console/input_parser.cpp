@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "console/control_sequences.h"
 #include "text/byte_names.h"
@@ -18,6 +19,26 @@ constexpr char kBel = 0x07;
 // keys of the CSI-u keyboard protocol (u). R is left out: ESC [ ... R is a
 // position report.
 constexpr std::string_view kKeyFinalBytes = "ABCDEFGHPQSZabcdu~^@";
+
+// Bracketed paste: ESC [ 200 ~ starts a paste, ESC [ 201 ~ ends it.
+constexpr std::string_view kPasteStart = "200";
+constexpr std::string_view kPasteEndParameter = "201";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+// xterm's modifyOtherKeys form of a key: ESC [ 27 ; modifiers ; code ~.
+constexpr std::string_view kModifiedKeyPrefix = "27";
+
+// The modifier bits of the keyboard protocols (the parameter less one).
+constexpr unsigned kShift = 1;
+constexpr unsigned kCtrl = 4;
+// Alt, Super, Hyper and Meta: with one of them a key is no plain byte, as
+// Alt with a key (ESC and its byte) is none. Caps Lock and Num Lock (64,
+// 128) only say how the locks stand.
+constexpr unsigned kOtherModifiers = 2 | 8 | 16 | 32;
+
+// The event type of the keyboard protocol: press (1), repeat (2), release (3).
+constexpr unsigned kPress = 1;
+constexpr bool isRepeatOrRelease(unsigned event) { return event == 2 || event == 3; }
 
 bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
@@ -61,6 +82,95 @@ std::optional<std::uint8_t> coordinate(std::string_view digits) {
   return static_cast<std::uint8_t>(value);
 }
 
+// The parameters of a control sequence: fields split at ';', each field
+// split at ':' into sub-fields. An empty sub-field stands for its default.
+using Fields = std::vector<std::vector<std::string_view>>;
+
+Fields fieldsOf(std::string_view parameters) {
+  Fields fields;
+  for (;;) {
+    const std::size_t end = std::min(parameters.find(';'), parameters.size());
+    std::string_view field = parameters.substr(0, end);
+    std::vector<std::string_view>& subfields = fields.emplace_back();
+    for (;;) {
+      const std::size_t colon = std::min(field.find(':'), field.size());
+      subfields.push_back(field.substr(0, colon));
+      if (colon == field.size()) break;
+      field.remove_prefix(colon + 1);
+    }
+    if (end == parameters.size()) return fields;
+    parameters.remove_prefix(end + 1);
+  }
+}
+
+// The number in a sub-field: `fallback` when it is empty or missing,
+// nothing when it is not a number.
+std::optional<unsigned> numberIn(const Fields& fields, std::size_t field, std::size_t subfield,
+                                 unsigned fallback) {
+  if (field >= fields.size() || subfield >= fields[field].size()) return fallback;
+  const std::string_view digits = fields[field][subfield];
+  if (digits.empty()) return fallback;
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+// The byte a key with these modifiers types in a terminal's plain mode, when
+// it types one: Ctrl with a letter or one of @ [ \ ] ^ _ its control byte,
+// Ctrl with Space NUL, Ctrl with ? DEL, Shift a letter's capital (or the
+// shifted key the terminal names), the key itself otherwise.
+std::optional<char> typedByte(unsigned code, unsigned shifted, unsigned modifiers) {
+  if ((modifiers & kOtherModifiers) != 0 || code > 0x7F) return std::nullopt;
+  if ((modifiers & kCtrl) != 0) {
+    if (code >= 'a' && code <= 'z') return static_cast<char>(code - 'a' + 1);
+    if (code >= '@' && code <= '_') return static_cast<char>(code - '@');
+    if (code == ' ') return '\0';
+    if (code == '?') return kDel;
+    return std::nullopt;
+  }
+  if ((modifiers & kShift) != 0 && shifted != 0) {
+    if (shifted > 0x7F) return std::nullopt;
+    return static_cast<char>(shifted);
+  }
+  if ((modifiers & kShift) != 0 && code >= 'a' && code <= 'z') {
+    return static_cast<char>(code - 'a' + 'A');
+  }
+  return static_cast<char>(code);
+}
+
+// What a key of the keyboard protocols stands for: CSI code [: shifted
+// [: base]] [; modifiers [: event]] [; text] u, or xterm's CSI 27 ;
+// modifiers ; code ~. A press of a key that types a byte is that byte; a
+// press of any other key is a key; a repeat or a release is no key press
+// at all and is dropped like a report.
+InputEvent protocolKey(std::string_view parameters, char final) {
+  const Fields fields = fieldsOf(parameters);
+  const bool modifyOtherKeys = final == '~';
+  const std::size_t codeField = modifyOtherKeys ? 2 : 0;
+  const std::size_t modifierField = 1;
+  const std::optional<unsigned> code = numberIn(fields, codeField, 0, 0);
+  const std::optional<unsigned> shifted = numberIn(fields, codeField, 1, 0);
+  const std::optional<unsigned> modifiers = numberIn(fields, modifierField, 0, 1);
+  const std::optional<unsigned> event = numberIn(fields, modifierField, 1, kPress);
+  const bool wellFormed = code && *code > 0 && shifted && modifiers && *modifiers >= 1 && event &&
+                          (!modifyOtherKeys || fields.size() == 3);
+  if (!wellFormed) return InputEvent{InputEventKind::kKey};
+  if (isRepeatOrRelease(*event)) return InputEvent{InputEventKind::kReport};
+  if (*event != kPress) return InputEvent{InputEventKind::kKey};
+  if (const std::optional<char> byte = typedByte(*code, *shifted, *modifiers - 1)) {
+    return InputEvent{InputEventKind::kByte, *byte};
+  }
+  return InputEvent{InputEventKind::kKey};
+}
+
+// A key of a terminal's own form (a cursor or function key) that the
+// keyboard protocol marks as repeated or released: ESC [ 1 ; 1 : 3 A.
+bool isRepeatOrReleaseOfKey(std::string_view parameters) {
+  const std::optional<unsigned> event = numberIn(fieldsOf(parameters), 1, 1, kPress);
+  return event && isRepeatOrRelease(*event);
+}
+
 }  // namespace
 
 std::optional<InputEvent> InputParser::feed(char byte) {
@@ -90,6 +200,8 @@ std::optional<InputEvent> InputParser::feed(char byte) {
       return feedEscape(byte);
     case State::kReplyRest:
       return feedReplyRest(byte);
+    case State::kPaste:
+      return feedPaste(byte);
   }
   return std::nullopt;
 }
@@ -137,7 +249,7 @@ std::optional<InputEvent> InputParser::feedCsi(char byte) {
   if (isParameterOrIntermediate(byte)) {
     ++pending_;
     if (byte < 0x30) intermediates_ = true;
-    if (parameters_.size() <= kMaxReplyParameterBytes) parameters_ += byte;
+    if (parameters_.size() <= kMaxKeptParameterBytes) parameters_ += byte;
     return std::nullopt;
   }
   if (isFinalByte(byte)) {
@@ -157,10 +269,39 @@ std::optional<InputEvent> InputParser::finishCsi(char final) {
     return std::nullopt;
   }
   const bool marked = !parameters_.empty() && isPrivateMarker(parameters_.front());
-  if (!intermediates_ && !marked && kKeyFinalBytes.find(final) != std::string_view::npos) {
-    return end(InputEventKind::kKey);
+  if (intermediates_ || marked || kKeyFinalBytes.find(final) == std::string_view::npos ||
+      parameters_.size() > kMaxKeptParameterBytes) {
+    return end(InputEventKind::kReport);
   }
-  return end(InputEventKind::kReport);
+  if (final == '~' && parameters_ == kPasteStart) {
+    state_ = State::kPaste;
+    pasteEndMatched_ = 0;
+    return std::nullopt;
+  }
+  // An end of a paste without its start is no key either.
+  if (final == '~' && parameters_ == kPasteEndParameter) return end(InputEventKind::kReport);
+  const bool protocolForm =
+      final == 'u' || (final == '~' && parameters_.starts_with(kModifiedKeyPrefix) &&
+                       parameters_.size() > kModifiedKeyPrefix.size() &&
+                       parameters_[kModifiedKeyPrefix.size()] == ';');
+  if (protocolForm) {
+    InputEvent key = protocolKey(parameters_, final);
+    end(key.kind);
+    return key;
+  }
+  return end(isRepeatOrReleaseOfKey(parameters_) ? InputEventKind::kReport : InputEventKind::kKey);
+}
+
+// Everything up to ESC [ 201 ~ is pasted text, Escape bytes included: no
+// key press.
+std::optional<InputEvent> InputParser::feedPaste(char byte) {
+  ++pending_;
+  if (byte == kPasteEnd[pasteEndMatched_]) {
+    if (++pasteEndMatched_ == kPasteEnd.size()) return end(InputEventKind::kReport);
+  } else {
+    pasteEndMatched_ = byte == kEsc ? 1 : 0;
+  }
+  return std::nullopt;
 }
 
 // ESC O and a letter; old xterms put a modifier digit between them.
@@ -256,6 +397,8 @@ std::optional<InputEvent> InputParser::waitRanOut(Cut cut) {
 bool InputParser::inSequence() const {
   return state_ != State::kGround && state_ != State::kReplyRest;
 }
+
+bool InputParser::inPaste() const { return state_ == State::kPaste; }
 
 bool InputParser::mayBecomePositionReport() const {
   switch (state_) {

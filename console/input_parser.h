@@ -14,11 +14,20 @@
 /// 0x20-0x2F, one final byte 0x40-0x7E); ESC ], ESC P, ESC _, ESC ^ and
 /// ESC X start a control string (OSC, DCS, APC, PM, SOS) that runs to BEL or
 /// ESC \. Beside it: the X10 mouse report, ESC [ M and three bytes of any
-/// value, and the Linux console's ESC [ [ and a letter for F1 to F5.
+/// value, the Linux console's ESC [ [ and a letter for F1 to F5, and a
+/// bracketed paste, everything from ESC [ 200 ~ to ESC [ 201 ~.
+///
+/// Keys in the keyboard protocols, xterm's modifyOtherKeys (ESC [ 27 ;
+/// modifiers ; code ~) and the CSI-u protocol (ESC [ code [: shifted
+/// [: base]] [; modifiers [: event]] [; text] u), are the keys they encode:
+/// a key that types a byte in a terminal's plain mode (n, Shift with n,
+/// Ctrl with c, Enter) is that byte, so that it is judged as if it had come
+/// as one.
 namespace quorle {
 
 enum class InputEventKind {
-  /// An ordinary byte, outside any sequence.
+  /// An ordinary byte, outside any sequence, or the byte that a key in a
+  /// keyboard-protocol encoding types.
   kByte,
   /// A key that sends an escape sequence: Escape alone, Alt with a key
   /// (ESC and the key's byte), a cursor, function or editing key.
@@ -28,7 +37,8 @@ enum class InputEventKind {
   /// form on some terminals ("ESC [ 1 ; 2 R") and is taken for a report too.
   kPositionReport,
   /// Any other report (mouse, focus, device attributes, a control string),
-  /// and any control sequence that no key sends.
+  /// any control sequence that no key sends, a paste, and a key's repeat
+  /// or release that the keyboard protocol reports.
   kReport,
 };
 
@@ -43,6 +53,10 @@ struct InputEvent {
 /// The most parameter bytes (between ESC [ and R) a position report may
 /// have; long enough for any honest report, a longer one is something else.
 inline constexpr std::size_t kMaxReplyParameterBytes = 16;
+/// The most parameter bytes of a control sequence that are kept to tell
+/// what it is: enough for a key of the keyboard protocols with its
+/// alternates and text; a longer sequence is a report.
+inline constexpr std::size_t kMaxKeptParameterBytes = 96;
 
 /// Turns bytes, fed one at a time, into events. The reader tells it when the
 /// wait for the next byte of a sequence ran out; the parser never waits.
@@ -75,6 +89,8 @@ class InputParser {
   /// Inside a sequence whose further bytes come at once or not at all (the
   /// reader waits a short time for each), not in the kept start of a reply.
   bool inSequence() const;
+  /// Inside a bracketed paste, which may be long and come in pieces.
+  bool inPaste() const;
   /// Whether the bytes of the sequence in progress, or the kept start of a
   /// reply, may still become a position report.
   bool mayBecomePositionReport() const;
@@ -93,6 +109,7 @@ class InputParser {
     kString,        // inside OSC, DCS, APC, PM or SOS
     kStringEscape,  // an ESC inside a string: ST when '\' follows
     kReplyRest,     // the kept start of a reply, continued by fitting bytes
+    kPaste,         // inside a bracketed paste
   };
 
   std::optional<InputEvent> feedGround(char byte);
@@ -101,6 +118,7 @@ class InputParser {
   std::optional<InputEvent> feedSs3(char byte);
   std::optional<InputEvent> feedString(char byte);
   std::optional<InputEvent> feedReplyRest(char byte);
+  std::optional<InputEvent> feedPaste(char byte);
   std::optional<InputEvent> finishCsi(char final);
   std::optional<InputEvent> restartWith(char byte);
   std::optional<InputEvent> end(InputEventKind kind);
@@ -111,12 +129,14 @@ class InputParser {
   State state_ = State::kGround;
   std::size_t pending_ = 0;
   // Parameter and intermediate bytes of a control sequence, kept up to one
-  // more than a position report may have (enough to tell it is not one).
+  // more than kMaxKeptParameterBytes (enough to tell it is too long).
   std::string parameters_;
   bool intermediates_ = false;
   // kReplyRest: the kept start has its '[' (else it is the Escape alone).
   bool replyBracket_ = false;
   int mouseBytesLeft_ = 0;
+  // kPaste: how many bytes of the end marker came last.
+  std::size_t pasteEndMatched_ = 0;
 };
 
 /// The position a position report names (its parameters, "row;column"),

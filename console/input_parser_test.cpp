@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/terminal_input.h"
+
 namespace quorle {
 namespace {
 
@@ -46,6 +48,7 @@ struct GrammarCase {
 };
 
 using Events = std::vector<std::string>;
+namespace input = testing::input;
 const std::string kTwelve(12, '0');
 
 TEST(InputGrammar, SortsBytesKeysAndReports) {
@@ -61,6 +64,14 @@ TEST(InputGrammar, SortsBytesKeysAndReports) {
       {"Alt with O", "\x1bO|", {"key"}},
       {"Alt with ] P _ ^ X", "\x1b]|\x1bP|\x1b_|\x1b^|\x1bX|", {"key", "key", "key", "key", "key"}},
       {"cursor keys", "\x1b[A\x1b[B\x1b[C\x1b[D", {"key", "key", "key", "key"}},
+      {"Home and End", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+       {"key", "key", "key", "key", "key", "key", "key", "key"}},
+      {"editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {"key", "key", "key", "key"}},
+      {"F1 to F4", "\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[11~\x1b[14~",
+       {"key", "key", "key", "key", "key", "key"}},
+      {"F5 to F12", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+       {"key", "key", "key", "key", "key", "key", "key", "key"}},
+      {"keypad in application mode", "\x1bOM\x1bOj\x1bOp", {"key", "key", "key"}},
       {"application cursor key", "\x1bOA", {"key"}},
       {"old xterm modifier in SS3", "\x1bO2P", {"key"}},
       {"modified cursor key", "\x1b[1;5D", {"key"}},
@@ -68,24 +79,24 @@ TEST(InputGrammar, SortsBytesKeysAndReports) {
       {"Linux console F1", "\x1b[[A", {"key"}},
       {"Shift-Tab and Begin", "\x1b[Z\x1b[E\x1b[G", {"key", "key", "key"}},
       {"modified F1 F2 F4", "\x1b[1;2P\x1b[1;2Q\x1b[1;2S", {"key", "key", "key"}},
-      {"CSI-u key", "\x1b[97;5u", {"key"}},
+      {"CSI-u key", "\x1b[97;5u", {"byte 1"}},
       {"rxvt keys", "\x1b[a\x1b[c\x1b[11^\x1b[11@", {"key", "key", "key", "key"}},
-      {"position report", "\x1b[7;12R", {"position 7;12"}},
-      {"position report of row 0", "\x1b[0;0R", {"position 0;0"}},
-      {"position report at the limit", "\x1b[" + kTwelve + "7;12R",
+      {"position report", input::kReplyRow7Column12, {"position 7;12"}},
+      {"position report of row 0", input::kReplyOfRowZero, {"position 0;0"}},
+      {"position report at the limit", input::kReplyAtTheParameterLimit,
        {"position " + kTwelve + "7;12"}},
-      {"R one byte past the limit", "\x1b[0" + kTwelve + "7;12R", {"report"}},
+      {"R one byte past the limit", input::kReplyOnePastTheLimit, {"report"}},
       {"R with one number", "\x1b[7R", {"report"}},
       {"R with an empty number", "\x1b[;5R\x1b[5;R", {"report", "report"}},
-      {"R with three numbers", "\x1b[1;2;3R", {"report"}},
+      {"R with three numbers", input::kThreeNumbersAndR, {"report"}},
       {"R with a marker", "\x1b[?7;12R", {"report"}},
       {"R without parameters", "\x1b[R", {"report"}},
-      {"X10 mouse", "\x1b[M`!!n", {"report", "byte 110"}},
+      {"X10 mouse", input::kX10MouseWheel + "n", {"report", "byte 110"}},
       {"X10 mouse takes any three bytes", "\x1b[M\x1b\x03\xffn", {"report", "byte 110"}},
       {"SGR mouse", "\x1b[<0;10;5M\x1b[<0;10;5m", {"report", "report"}},
       {"urxvt mouse", "\x1b[32;10;5M", {"report"}},
       {"focus", "\x1b[I\x1b[O", {"report", "report"}},
-      {"device attributes", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c\x1b[>41;390;0c",
+      {"device attributes", input::kDeviceAttributes + "\x1b[>41;390;0c",
        {"report", "report"}},
       {"status and window reports", "\x1b[0n\x1b[8;25;80t", {"report", "report"}},
       {"intermediate byte", "\x1b[?1;2$y\x1b[2 q", {"report", "report"}},
@@ -109,6 +120,84 @@ TEST(InputGrammar, SortsBytesKeysAndReports) {
   for (const GrammarCase& test : cases) {
     EXPECT_EQ(eventsOf(test.bytes), test.events) << test.name;
   }
+}
+
+TEST(InputGrammar, KeysOfTheKeyboardProtocolsAreTheKeysTheyEncode) {
+  // clang-format off
+  const GrammarCase cases[] = {
+      // xterm's modifyOtherKeys: ESC [ 27 ; modifiers ; code ~
+      {"Ctrl-C", "\x1b[27;5;99~", {"byte 3"}},
+      {"Ctrl-D", "\x1b[27;5;100~", {"byte 4"}},
+      {"Ctrl-\\", "\x1b[27;5;92~", {"byte 28"}},
+      {"Ctrl-Z", "\x1b[27;5;122~", {"byte 26"}},
+      {"Ctrl-Shift-C", "\x1b[27;6;67~", {"byte 3"}},
+      {"Ctrl-Space", "\x1b[27;5;32~", {"byte 0"}},
+      {"Ctrl-?", "\x1b[27;5;63~", {"byte 127"}},
+      {"Shift-N", "\x1b[27;2;78~", {"byte 78"}},
+      {"Alt-n", "\x1b[27;3;110~", {"key"}},
+      {"Ctrl-Enter", "\x1b[27;5;13~", {"key"}},
+      {"Ctrl with a digit", "\x1b[27;5;49~", {"key"}},
+      {"a field missing", "\x1b[27;5~", {"key"}},
+      {"a field too many", "\x1b[27;5;99;1~", {"key"}},
+      // CSI u: ESC [ code [: shifted [: base]] [; modifiers [: event]] [; text] u
+      {"n", "\x1b[110u", {"byte 110"}},
+      {"Shift-n", "\x1b[110;2u", {"byte 78"}},
+      {"Ctrl-C", "\x1b[99;5u", {"byte 3"}},
+      {"Ctrl-C with Caps Lock and Num Lock on", "\x1b[99;197u", {"byte 3"}},
+      {"Ctrl-Z, Ctrl-D, Ctrl-\\", "\x1b[122;5u\x1b[100;5u\x1b[92;5u",
+       {"byte 26", "byte 4", "byte 28"}},
+      {"Enter, Escape, Tab, Backspace", "\x1b[13u\x1b[27u\x1b[9u\x1b[127u",
+       {"byte 13", "byte 27", "byte 9", "byte 127"}},
+      {"Shift with the shifted key named", "\x1b[49:33;2u", {"byte 33"}},
+      {"Shift with a shifted key beyond ASCII", "\x1b[39:228;2u", {"key"}},
+      {"base layout key", "\x1b[110::110;5u", {"byte 14"}},
+      {"key beyond ASCII with an ASCII base", "\x1b[1090::110u", {"key"}},
+      {"empty modifiers", "\x1b[99;u", {"byte 99"}},
+      {"press named", "\x1b[110;1:1u", {"byte 110"}},
+      {"with its text", "\x1b[110;2;78u", {"byte 78"}},
+      {"repeat", "\x1b[110;1:2u", {"report"}},
+      {"release", "\x1b[99;5:3u", {"report"}},
+      {"unknown event", "\x1b[110;1:4u", {"key"}},
+      {"Alt-n", "\x1b[110;3u", {"key"}},
+      {"Super-c, Hyper-c, Meta-c", "\x1b[99;9u\x1b[99;17u\x1b[99;33u", {"key", "key", "key"}},
+      {"a function key of the protocol (F13)", "\x1b[57376u", {"key"}},
+      {"modifiers 0", "\x1b[99;0u", {"key"}},
+      {"not a number", "\x1b[9=9u", {"key"}},
+      {"no code", "\x1b[u\x1b[;5u", {"key", "key"}},
+      // A terminal's own forms with an event type
+      {"release of a cursor key", "\x1b[1;1:3A", {"report"}},
+      {"repeat of Delete", "\x1b[3;1:2~", {"report"}},
+      {"press of Ctrl with a cursor key", "\x1b[1;5:1A", {"key"}},
+      {"parameters longer than any key", "\x1b[" + std::string(97, '1') + "u", {"report"}},
+  };
+  // clang-format on
+  for (const GrammarCase& test : cases) {
+    EXPECT_EQ(eventsOf(test.bytes), test.events) << test.name;
+  }
+}
+
+TEST(InputGrammar, PasteIsOneReport) {
+  // clang-format off
+  const GrammarCase cases[] = {
+      {"empty", "\x1b[200~\x1b[201~n", {"report", "byte 110"}},
+      {"of keys and get-out bytes", "\x1b[200~n\x03y\r\x1b[201~n", {"report", "byte 110"}},
+      {"holding Escape and sequences",
+       "\x1b[200~\x1b\x1b[A\x1b[20\x1b[201\x1b]0;x\x07\x1b[200~\x1b[201~n", {"report", "byte 110"}},
+      {"long", "\x1b[200~" + std::string(100000, 'y') + "\x1b[201~n", {"report", "byte 110"}},
+      {"cut short is dropped", "\x1b[200~yes|n", {"byte 110"}},
+      {"cut short in its end marker", "\x1b[200~yes\x1b[20|n", {"byte 110"}},
+      {"an end without a start", "\x1b[201~n", {"report", "byte 110"}},
+      {"a start with a marker or more numbers", "\x1b[?200~\x1b[200;1~", {"report", "key"}},
+  };
+  // clang-format on
+  for (const GrammarCase& test : cases) {
+    EXPECT_EQ(eventsOf(test.bytes), test.events) << test.name;
+  }
+  InputParser parser;
+  for (const char byte : std::string_view("\x1b[200~y")) parser.feed(byte);
+  EXPECT_TRUE(parser.inPaste());
+  EXPECT_TRUE(parser.inSequence());
+  EXPECT_FALSE(parser.mayBecomePositionReport());
 }
 
 TEST(InputGrammar, KeptReplyStartIsContinuedOnlyByFittingBytes) {

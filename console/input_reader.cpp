@@ -123,8 +123,11 @@ void InputReader::dropArrivedReply() {
   }
 }
 
+// A paste comes as fast as the line carries it, in pieces as long as a
+// late reply's bytes may be apart.
 int InputReader::sequenceByteWait() const {
-  return replyOutstanding_ ? kLateReplyByteWaitMilliseconds : kSequenceByteWaitMilliseconds;
+  return replyOutstanding_ || parser_.inPaste() ? kLateReplyByteWaitMilliseconds
+                                                : kSequenceByteWaitMilliseconds;
 }
 
 InputReader::NextByte InputReader::nextByte(int waitMilliseconds) {
@@ -150,11 +153,15 @@ InputReader::NextByte InputReader::nextRawByte(int waitMilliseconds) {
 }
 
 // A line arrives whole: a sequence that its bytes leave unfinished is ended
-// as by a wait that runs out.
+// as by a wait that runs out. A paste goes on into the lines after it,
+// which the terminal has sent with it.
 InputReader::NextByte InputReader::nextLineByte(int waitMilliseconds) {
   for (;;) {
     if (linePosition_ < line_.size()) return {ByteStatus::kByte, line_[linePosition_++]};
-    if (lineComplete_ && waitMilliseconds >= 0) return {ByteStatus::kWaitRanOut};
+    if (lineComplete_ && waitMilliseconds >= 0 &&
+        (!parser_.inPaste() || !terminal_.waitForInput(waitMilliseconds))) {
+      return {ByteStatus::kWaitRanOut};
+    }
     if (!terminal_.waitForInput(kWithoutLimit)) return {ByteStatus::kFailed};
     char piece[kLinePieceSize];
     const std::int64_t count = terminal_.readInput(piece, sizeof piece);

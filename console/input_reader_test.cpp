@@ -5,17 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "console/console_services.h"
 #include "testing/redirected_terminal.h"
 #include "testing/scripted_terminal.h"
+#include "testing/terminal_input.h"
 
 namespace quorle {
 namespace {
 
 using testing::ScriptedTerminal;
+namespace input = testing::input;
+
+/// A reply cut short before its last digit and the R.
+std::string withoutItsLastTwo(const std::string& reply) {
+  return reply.substr(0, reply.size() - 2);
+}
 
 /// A key press as the tables write it: a printable key as itself, other
 /// keys as "key <byte>", "get-out <byte>", "failed", "end".
@@ -91,7 +99,10 @@ TEST(ReadKeyTest, KeysOnARawTerminal) {
       {"Shift-Tab", {"\x1b[Z"}, {kEscapeKey}},
       {"rxvt Shift with cursor up", {"\x1b[a"}, {kEscapeKey}},
       {"rxvt Ctrl with F1", {"\x1b[11^"}, {kEscapeKey}},
-      {"CSI-u key", {"\x1b[110;5u"}, {kEscapeKey}},
+      {"CSI-u key", {"\x1b[110;5u"}, {"key 14"}},
+      {"n and N in CSI u", {"\x1b[110u\x1b[110;2u"}, {"n", "N"}},
+      {"Shift-N as modifyOtherKeys sends it", {"\x1b[27;2;78~"}, {"N"}},
+      {"Alt-n in CSI u is not n", {"\x1b[110;3u"}, {kEscapeKey}},
       {"F2 on the Linux console", {"\x1b[[B"}, {kEscapeKey}},
       {"Alt with a letter", {"\x1bx"}, {kEscapeKey}},
       {"Alt with n is not n", {"\x1bn"}, {kEscapeKey}},
@@ -124,7 +135,7 @@ TEST(ReadKeyTest, KeysOnARawTerminal) {
 TEST(ReadKeyTest, ReportsAreReadWholeAndDropped) {
   // clang-format off
   const KeyCase cases[] = {
-      {"X10 mouse: wheel up", {"\x1b[M`!!n"}, {"n"}},
+      {"X10 mouse: wheel up", {input::kX10MouseWheel + "n"}, {"n"}},
       {"X10 mouse: bytes from 128 up", {"\x1b[M\xe0\xff\xfen"}, {"n"}},
       {"X10 mouse: coordinate bytes that look like keys", {"\x1b[M#nyn"}, {"n"}},
       {"SGR mouse: press", {"\x1b[<0;10;5Mn"}, {"n"}},
@@ -133,16 +144,15 @@ TEST(ReadKeyTest, ReportsAreReadWholeAndDropped) {
       {"urxvt mouse", {"\x1b[96;10;5Mn"}, {"n"}},
       {"focus in", {"\x1b[In"}, {"n"}},
       {"focus out", {"\x1b[On"}, {"n"}},
-      {"primary device attributes",
-       {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28cn"}, {"n"}},
+      {"primary device attributes", {input::kDeviceAttributes + "n"}, {"n"}},
       {"secondary device attributes", {"\x1b[>41;390;0cn"}, {"n"}},
       {"position report", {"\x1b[12;1Rn"}, {"n"}},
       {"position report at the parameter limit",
-       {"\x1b[" + std::string(12, '0') + "7;12Rn"}, {"n"}},
+       {input::kReplyAtTheParameterLimit + "n"}, {"n"}},
       {"R sequence one byte past the limit",
-       {"\x1b[" + std::string(13, '0') + "7;12Rn"}, {"n"}},
-      {"position report of row 0", {"\x1b[0;0Rn"}, {"n"}},
-      {"three numbers and R", {"\x1b[1;2;3Rn"}, {"n"}},
+       {input::kReplyOnePastTheLimit + "n"}, {"n"}},
+      {"position report of row 0", {input::kReplyOfRowZero + "n"}, {"n"}},
+      {"three numbers and R", {input::kThreeNumbersAndR + "n"}, {"n"}},
       {"status report", {"\x1b[0nn"}, {"n"}},
       {"window size report", {"\x1b[8;25;80tn"}, {"n"}},
       {"mode report", {"\x1b[?1;2$yn"}, {"n"}},
@@ -156,10 +166,46 @@ TEST(ReadKeyTest, ReportsAreReadWholeAndDropped) {
       {"report split across reads", {"\x1b[<64;1", "0;5", "Mn"}, {"n"}},
       {"string split across reads", {"\x1b]11;rgb:", "0000/0000/0000", "\x07", "n"}, {"n"}},
       {"two reports in a row", {"\x1b[I\x1b[<0;1;1My"}, {"y"}},
+      {"key release and repeat in CSI u", {"\x1b[121;1:3u\x1b[121;1:2un"}, {"n"}},
       {"Escape breaks a string off", {"\x1b]11;rgb\x1b[Ay"}, {kEscapeKey, "y"}},
   };
   // clang-format on
   for (const KeyCase& test : cases) expectOnRawTerminal(test);
+}
+
+TEST(ReadKeyTest, PastesAreReadWholeAndDropped) {
+  // clang-format off
+  const KeyCase cases[] = {
+      {"paste, then a key", {"\x1b[200~y\x1b[201~n"}, {"n"}},
+      {"empty paste", {"\x1b[200~\x1b[201~n"}, {"n"}},
+      {"paste of get-out bytes", {"\x1b[200~\x03\x04\x1b[201~n"}, {"n"}},
+      {"paste split across reads", {"\x1b[20", "0~y", "es\x1b[2", "01", "~", "n"}, {"n"}},
+      {"paste holding sequences", {"\x1b[200~\x1b[A\x1b\x1b[201\x1b[201~y"}, {"y"}},
+      {"paste that never ends", {"\x1b[200~y", "", "n"}, {"n"}},
+  };
+  // clang-format on
+  for (const KeyCase& test : cases) expectOnRawTerminal(test);
+
+  // Its pieces may come as far apart as a late reply's bytes (no reply is
+  // outstanding here).
+  ScriptedTerminal terminal;
+  terminal.type(kReply);
+  expectPresses({"waits", {"\x1b[200~", "y\x1b[201~n"}, {"n"}}, terminal);
+  EXPECT_NE(std::find(terminal.events.begin(), terminal.events.end(), "wait 200"),
+            terminal.events.end());
+}
+
+TEST(ReadKeyTest, PasteInLineModeGoesOnOverItsLines) {
+  const KeyCase cases[] = {
+      {"paste of lines, then a key", {"\x1b[200~y\n", "es\n", "\x1b[201~n\n"}, {"n"}},
+      {"paste that never ends", {"\x1b[200~y\n", "", "n\n"}, {"n"}},
+  };
+  for (const KeyCase& test : cases) {
+    ScriptedTerminal terminal;
+    terminal.outputTerminal = false;
+    terminal.inputEnds = true;
+    expectPresses(test, terminal);
+  }
 }
 
 TEST(ReadKeyTest, GetOutKeys) {
@@ -173,6 +219,12 @@ TEST(ReadKeyTest, GetOutKeys) {
       {"breaking a sequence off", {"\x1b[1;\x03"}, {"get-out 3"}},
       {"breaking a string off", {"\x1b]11;rgb\x1c"}, {"get-out 28"}},
       {"not a get-out key: Ctrl-X", {"\x18"}, {"key 24"}},
+      {"interrupt as modifyOtherKeys sends it", {"\x1b[27;5;99~"}, {"get-out 3"}},
+      {"end of file as modifyOtherKeys sends it", {"\x1b[27;5;100~"}, {"get-out 4"}},
+      {"interrupt in CSI u", {"\x1b[99;5u"}, {"get-out 3"}},
+      {"quit, suspend, end of file in CSI u", {"\x1b[92;5u", "\x1b[122;5u", "\x1b[100;5u"},
+       {"get-out 28", "get-out 26", "get-out 4"}},
+      {"Ctrl-X in CSI u", {"\x1b[120;5u"}, {"key 24"}},
   };
   // clang-format on
   for (const KeyCase& test : defaults) expectOnRawTerminal(test);
@@ -182,6 +234,8 @@ TEST(ReadKeyTest, GetOutKeys) {
       {"own interrupt", {"\x18"}, {"get-out 24"}},
       {"own quit", {"\x02"}, {"get-out 2"}},
       {"default interrupt still", {"\x03"}, {"get-out 3"}},
+      {"own interrupt in CSI u", {"\x1b[120;5u"}, {"get-out 24"}},
+      {"own quit as modifyOtherKeys sends it", {"\x1b[27;5;98~"}, {"get-out 2"}},
   };
   for (const KeyCase& test : own) expectOnRawTerminal(test, "\x18\x02\x1a\x04");
 }
@@ -325,9 +379,9 @@ TEST(ReadKeyTest, LatePositionReportIsNoKey) {
       {"R typed right after the rest", {"\x1b[7", "", ";3RR"}, {"R"}},
       {"get-out key after the reply", {"", "\x1b[12;1R\x03"}, {"get-out 3"}},
       {"rest that reaches the parameter limit",
-       {"\x1b[" + std::string(12, '0') + "7;1", "", "2R", "y"}, {"y"}},
+       {withoutItsLastTwo(input::kReplyAtTheParameterLimit), "", "2R", "y"}, {"y"}},
       {"rest that goes one byte past it",
-       {"\x1b[" + std::string(13, '0') + "7;1", "", "2R"}, {"2", "R"}},
+       {withoutItsLastTwo(input::kReplyOnePastTheLimit), "", "2R"}, {"2", "R"}},
       {"reply arriving a byte at a time", {"", "\x1b", "[", "1", "2", ";", "1", "R", "n"}, {"n"}},
       {"Escape key while the reply is awaited", {"", "\x1b", "", "y"}, {kEscapeKey, "y"}},
   };
@@ -375,6 +429,8 @@ TEST(ConsoleStopTest, LateReplyThatArrivedIsDroppedOtherTypeAheadStays) {
       {"nothing arrived", {""}, 0},
       {"keys typed ahead, no reply: the first is read", {"", "ls\r"}, 2},
       {"rest that does not fit: the first byte is read", {"\x1b[7", "", "ls\r"}, 2},
+      {"Alt-] typed ahead: Escape and ] are read", {"", "\x1b]ls\r"}, 3},
+      {"Alt-] instead of the rest: Escape and ] are read", {"\x1b[7", "", "\x1b]ls\r"}, 3},
       {"reply that came in time: nothing is read", {"\x1b[12;1R", "ls\r"}, 3},
   };
   // clang-format on

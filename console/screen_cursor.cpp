@@ -20,10 +20,7 @@ void ScreenCursor::writeText(std::string_view text, std::string& out) {
     writeBytes(text, out);
     return;
   }
-  constexpr char kLineControls[] = {kCR, kLF};
-  writeBytes(withControlBytesShown(text, screen_.charset,
-                                   std::string_view(kLineControls, sizeof kLineControls)),
-             out);
+  writeBytes(withControlBytesShown(text, screen_.charset), out);
 }
 
 void ScreenCursor::writeBytes(std::string_view bytes, std::string& out) {

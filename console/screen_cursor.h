@@ -44,11 +44,12 @@ class ScreenCursor {
   void placeAt(CursorPosition position);
 
   /// Appends the bytes that show `text`. Each byte takes one column and the
-  /// text wraps at the right edge; CR returns to column 1 and LF is a line
-  /// end. On a terminal every other control code is shown as '?'
-  /// (withControlBytesShown, by the screen's character set), so that a text
-  /// can neither reprogram the terminal nor move the cursor behind the
-  /// console's back.
+  /// text wraps at the right edge. On a terminal every control code, CR and
+  /// LF included, is shown as '?' (withControlBytesShown, by the screen's
+  /// character set), so that a text can neither reprogram the terminal nor
+  /// move the cursor behind the console's back. Redirected, the bytes go
+  /// out as they are, but for CR, which only returns the tracked column to
+  /// 1, and LF, which is a line end.
   void writeText(std::string_view text, std::string& out);
   /// Appends a line end: to column 1 of the next row, or of the bottom row
   /// again once the bottom row is reached (the screen scrolls).

@@ -79,10 +79,10 @@ TEST(ScreenCursorTest, LineEndForms) {
 TEST(ScreenCursorTest, ControlBytesInsideText) {
   // clang-format off
   runCases({
-      {"CR returns to column 1", kTerminal, {5, 3}, text("\r"), "\r", {1, 3}},
-      {"CR in column 1 sends nothing", kTerminal, {1, 3}, text("\r"), "", {1, 3}},
+      {"CR is shown on a terminal", kTerminal, {5, 3}, text("\r"), "?", {6, 3}},
+      {"CR in column 1 is shown on a terminal", kTerminal, {1, 3}, text("\r"), "?", {2, 3}},
       {"CR when redirected sends nothing", kRedirected, {5, 3}, text("\r"), "", {1, 3}},
-      {"LF is a line end", kTerminal, {3, 2}, text("a\nb"), "a\r\nb", {2, 3}},
+      {"LF is shown on a terminal", kTerminal, {3, 2}, text("a\nb"), "a?b", {6, 2}},
       {"LF when redirected", kRedirected, {3, 2}, text("a\nb"), "a\nb", {2, 3}},
       {"escape sequences are defused on a terminal", kTerminal, {1, 1}, text("\x1b[2J\t\x7f"),
        "?[2J??", {7, 1}},

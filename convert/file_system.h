@@ -70,6 +70,9 @@ class FileSystem {
   /// True when standard output or standard error is a regular file with
   /// this identity: console text written there would mix with the output.
   virtual bool isConsoleFile(const FileIdentity& file) = 0;
+  /// True when standard error is a regular file with this identity: a
+  /// failure report written there would land in that file.
+  virtual bool isErrorFile(const FileIdentity& file) = 0;
   /// True when the path is a symbolic link that leads to no file: its
   /// target is missing or cannot be reached (a loop of links, for one).
   virtual bool isDanglingLink(const std::string& path) = 0;

@@ -172,6 +172,10 @@ bool PosixFileSystem::isConsoleFile(const FileIdentity& file) {
   return false;
 }
 
+bool PosixFileSystem::isErrorFile(const FileIdentity& file) {
+  return regularFileIdentityOf(STDERR_FILENO) == file;
+}
+
 bool PosixFileSystem::isDanglingLink(const std::string& path) {
   struct stat linkStatus {};
   struct stat targetStatus {};

@@ -20,6 +20,7 @@ class PosixFileSystem final : public FileSystem {
   /// Compares with standard output and standard error, where they are
   /// regular files.
   bool isConsoleFile(const FileIdentity& file) override;
+  bool isErrorFile(const FileIdentity& file) override;
   bool isDanglingLink(const std::string& path) override;
   /// Opens an existing regular file or device for reading only, without a
   /// lock. Nothing when it cannot be opened, is of another kind (a

@@ -95,7 +95,16 @@ std::optional<FileIdentity> MemoryFileSystem::identityAt(const std::string& path
 }
 
 bool MemoryFileSystem::isConsoleFile(const FileIdentity& file) {
-  return std::ranges::any_of(consoleFiles, [&](const std::string& path) {
+  return isFileAtOneOf(consoleFiles, file) || isErrorFile(file);
+}
+
+bool MemoryFileSystem::isErrorFile(const FileIdentity& file) {
+  return isFileAtOneOf(errorFiles, file);
+}
+
+bool MemoryFileSystem::isFileAtOneOf(const std::set<std::string>& paths,
+                                     const FileIdentity& file) const {
+  return std::ranges::any_of(paths, [&](const std::string& path) {
     const std::shared_ptr<Node> node = find(path);
     return node && !node->directory && node->identity == file;
   });

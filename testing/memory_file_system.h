@@ -52,6 +52,8 @@ class MemoryFileSystem final : public FileSystem {
   bool outputIdentityUnknown = false;
   /// Paths of the files that standard output or standard error write to.
   std::set<std::string> consoleFiles;
+  /// Paths of the files that standard error writes to (console files too).
+  std::set<std::string> errorFiles;
   /// Runs right after each look at what stands at a path (identityAt), with
   /// that path: the place to change the files as another process may while
   /// the overwrite question waits, which follows that look.
@@ -61,6 +63,7 @@ class MemoryFileSystem final : public FileSystem {
   bool sameFile(const std::string& first, const std::string& second) override;
   std::optional<FileIdentity> identityAt(const std::string& path) override;
   bool isConsoleFile(const FileIdentity& file) override;
+  bool isErrorFile(const FileIdentity& file) override;
   bool isDanglingLink(const std::string& path) override;
   std::unique_ptr<OpenedInputFile> openInput(const std::string& path) override;
   OutputOpening openExistingOutput(const std::string& path) override;
@@ -74,6 +77,7 @@ class MemoryFileSystem final : public FileSystem {
 
  private:
   std::shared_ptr<Node> find(const std::string& path) const;
+  bool isFileAtOneOf(const std::set<std::string>& paths, const FileIdentity& file) const;
   std::shared_ptr<Node> makeNode(std::string bytes, bool directory);
   OutputOpening opened(std::shared_ptr<Node> node) const;
 

@@ -8,6 +8,7 @@
 
 #include "testing/console_texts.h"
 #include "testing/fixtures.h"
+#include "testing/terminal_input.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
@@ -24,7 +25,7 @@ std::vector<std::string> usageLines() {
   return lines;
 }
 
-const std::string kQuery = "\x1b[6n";
+const std::string kQuery = input::kPositionQuery;
 const std::string kHome = "\x1b[H";
 const std::string kReset = "\x1b[m";
 

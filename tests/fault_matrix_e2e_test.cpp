@@ -23,6 +23,7 @@
 #include "testing/console_texts.h"
 #include "testing/fixtures.h"
 #include "testing/report_check.h"
+#include "testing/terminal_input.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
@@ -480,7 +481,7 @@ TEST_P(TerminalAfterExit, SettingsAreRestoredAndNothingIsLost) {
   dir.write("in.ans", "a\r\nb\r\n");
   dir.write("exists.ans", "old");
   std::vector<PtyStep> script;
-  if (c.positionReply) script.push_back({"\x1b[6n", *c.positionReply});
+  if (c.positionReply) script.push_back({input::kPositionQuery, *c.positionReply});
   script.insert(script.end(), c.script.begin(), c.script.end());
 
   const PtyResult result =

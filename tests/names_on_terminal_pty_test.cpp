@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "testing/console_texts.h"
+#include "testing/terminal_input.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
 namespace {
 
-const PtyStep kCursorReply{"\x1b[6n", "\x1b[5;1R"};
+const PtyStep kCursorReply{input::kPositionQuery, input::kPositionReply};
 
 /// OSC 2 (set the window title) in its 8-bit form, then U+009D (the same
 /// code as a UTF-8 character) and U+00E9, which stays.
@@ -84,6 +85,63 @@ TEST_F(NamesTest, OnATerminalControlCodesShowAsQuestionMarksByTheLocalesCharset)
   }
   if (!notLoadable.empty()) {
     GTEST_SKIP() << "the C library here cannot load the locale " << notLoadable;
+  }
+}
+
+// Ä, ß and € hold bytes 0x80 to 0x9F in UTF-8. A UTF-8 locale shows them
+// whole, known by its name when the C library cannot load it (a static
+// build); any other locale masks those bytes as C1 codes.
+TEST_F(NamesTest, AccentedNamesShowWholeInAUtf8LocaleByItsName) {
+  const std::string path = "/nonexistent/\xc3\x84rger-\xc3\xbc-\xe2\x82\xac.ans";
+  const std::string maskedPath = "/nonexistent/\xc3?rger-\xc3\xbc-\xe2?\xac.ans";
+  const std::string name =
+      "Gr\xc3\xb6\xc3\x9f"
+      "e-\xe2\x82\xac";
+  const std::string maskedName = "Gr\xc3\xb6\xc3?e-\xe2?\xac";
+  struct Case {
+    std::vector<std::string> variables;
+    bool whole;
+  };
+  const Case cases[] = {
+      {{"LANG=C.UTF-8"}, true},
+      {{"LANG=xx_YY.utf8"}, true},
+      {{"LC_ALL=C.UTF-8", "LANG=C"}, true},
+      {{"LC_CTYPE=C", "LANG=C.UTF-8"}, false},
+      {{"LC_ALL=", "LC_CTYPE=C.UTF-8", "LANG=C"}, true},
+      {{"LANG=C"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.variables));
+    std::vector<std::string> command = {"env", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "LANG"};
+    command.insert(command.end(), c.variables.begin(), c.variables.end());
+    for (const std::string& word : toolCommand()) command.push_back(word);
+    const PtyResult refused = runCommandUnderPty(command, {.arguments = {"in.ans", "out.ans", name},
+                                                           .script = {kCursorReply},
+                                                           .workingDirectory = dir.path()});
+    EXPECT_NE(refused.output.find(texts::unknownSwitch(c.whole ? name : maskedName)),
+              std::string::npos)
+        << ::testing::PrintToString(refused.output);
+    const PtyResult reported = runCommandUnderPty(command, {.arguments = {"in.ans", path, "-lf"},
+                                                            .script = {kCursorReply},
+                                                            .workingDirectory = dir.path(),
+                                                            .error = PtyStream::terminal});
+    EXPECT_NE(reported.output.find("\"" + (c.whole ? path : maskedPath) + "\""), std::string::npos)
+        << ::testing::PrintToString(reported.output);
+  }
+}
+
+// A CR or LF in a switch would return the cursor or break the line, so that
+// the rest of the switch overwrites the message: on a terminal both show as
+// '?' like every control byte.
+TEST_F(NamesTest, LineControlsInASwitchShowAsQuestionMarks) {
+  for (const std::string_view control : {"\r", "\n", "\r\n"}) {
+    const std::string typed = "-xA" + std::string(control) + "SPOOF";
+    const PtyResult refused = runToolUnderPty({.arguments = {"in.ans", "out.ans", typed},
+                                               .script = {kCursorReply},
+                                               .workingDirectory = dir.path()});
+    const std::string shown = "-xA" + std::string(control.size(), '?') + "SPOOF";
+    EXPECT_NE(refused.output.find(texts::unknownSwitch(shown)), std::string::npos)
+        << ::testing::PrintToString(refused.output);
   }
 }
 

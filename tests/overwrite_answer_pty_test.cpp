@@ -12,13 +12,14 @@
 
 #include "io/write_all.h"
 #include "testing/console_texts.h"
+#include "testing/terminal_input.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
 namespace {
 
-const PtyStep kCursorReply{"\x1b[6n", "\x1b[5;1R"};
-const std::string kPrompt = "(y/n): ";
+const PtyStep kCursorReply{input::kPositionQuery, input::kPositionReply};
+const std::string kPrompt = input::kQuestionPrompt;
 const std::string kOld = "old";
 const std::string kConverted = "a\nb\n";
 
@@ -74,17 +75,66 @@ TEST_P(ReportAtTheQuestion, IsDroppedAndTheKeyDecides) {
 INSTANTIATE_TEST_SUITE_P(
     Reports, ReportAtTheQuestion,
     ::testing::Values(
-        ReportCase{"X10MouseWheelThenN", "\x1b[M`!!", 'n'},
+        ReportCase{"X10MouseWheelThenN", input::kX10MouseWheel, 'n'},
         ReportCase{"X10MouseWheelThenY", "\x1b[Ma!!", 'y'},
         ReportCase{"SgrMouseWheelThenN", "\x1b[<64;10;5M", 'n'},
         ReportCase{"SgrMouseReleaseThenN", "\x1b[<0;10;5m", 'n'},
         ReportCase{"UrxvtMouseThenN", "\x1b[96;10;5M", 'n'},
         ReportCase{"FocusInThenN", "\x1b[I", 'n'},
         ReportCase{"FocusOutThenN", "\x1b[O", 'n'},
-        ReportCase{"DeviceAttributesThenN", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", 'n'},
+        ReportCase{"DeviceAttributesThenN", input::kDeviceAttributes, 'n'},
         ReportCase{"ColourEndedByBelThenN", "\x1b]11;rgb:0000/0000/0000\x07", 'n'},
         ReportCase{"ColourEndedByStThenN", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", 'n'},
         ReportCase{"ColourThenY", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", 'y'}),
+    [](const auto& info) { return info.param.name; });
+// clang-format on
+
+struct EncodedKeyCase {
+  std::string name;
+  std::string typed;
+  bool keeps;
+};
+
+void PrintTo(const EncodedKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class EncodedKeyAtTheQuestion : public ::testing::TestWithParam<EncodedKeyCase> {};
+
+// A terminal left in a keyboard protocol (xterm's modifyOtherKeys, CSI u) or
+// in bracketed-paste mode by a program that was killed: each key means what
+// it means typed plainly, and a paste is no answer.
+TEST_P(EncodedKeyAtTheQuestion, MeansTheKeyItEncodes) {
+  const EncodedKeyCase& c = GetParam();
+  TempDir dir;
+  putFilesToAskAbout(dir);
+  const PtyResult result = runToolUnderPty({.arguments = {"in.ans", "out.ans", "-lf"},
+                                            .script = {kCursorReply, {kPrompt, c.typed}},
+                                            .workingDirectory = dir.path()});
+  EXPECT_EQ(result.stepsDone, 2u);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(aborted(result), c.keeps) << result.output;
+  EXPECT_EQ(dir.read("out.ans"), c.keeps ? kOld : kConverted);
+  EXPECT_TRUE(result.settingsRestored);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EncodedKeyAtTheQuestion,
+    ::testing::Values(
+        EncodedKeyCase{"ModifyOtherKeysCtrlC", "\x1b[27;5;99~", true},
+        EncodedKeyCase{"ModifyOtherKeysCtrlD", "\x1b[27;5;100~", true},
+        EncodedKeyCase{"ModifyOtherKeysCtrlBackslash", "\x1b[27;5;92~", true},
+        EncodedKeyCase{"ModifyOtherKeysCtrlZ", "\x1b[27;5;122~", true},
+        EncodedKeyCase{"CsiUCtrlC", "\x1b[99;5u", true},
+        EncodedKeyCase{"CsiUCtrlD", "\x1b[100;5u", true},
+        EncodedKeyCase{"CsiUCtrlBackslash", "\x1b[92;5u", true},
+        EncodedKeyCase{"CsiUCtrlZ", "\x1b[122;5u", true},
+        EncodedKeyCase{"CsiUN", "\x1b[110u", true},
+        EncodedKeyCase{"CsiUShiftN", "\x1b[110;2u", true},
+        EncodedKeyCase{"CsiUReleaseOfYThenN", "\x1b[121;1:3u\x1b[110u", true},
+        EncodedKeyCase{"CsiUY", "\x1b[121u", false},
+        EncodedKeyCase{"PasteOfYThenN", "\x1b[200~y\x1b[201~n", true},
+        EncodedKeyCase{"PasteOfACommandLineThenN", "\x1b[200~ls -l\r\x1b[201~n", true},
+        EncodedKeyCase{"PasteThenY", "\x1b[200~n\x1b[201~y", false}),
     [](const auto& info) { return info.param.name; });
 // clang-format on
 

@@ -260,6 +260,49 @@ TEST(RunSequence, OutputThatIsTheConsoleFileIsReported) {
   EXPECT_EQ(dir.read("out.ans"), consoleText);
 }
 
+// `quorle in.ans ... >> in.ans` and `2>> in.ans`: the input is the file the
+// console or the report would be appended to. The run ends before any text
+// lands there, with the report where it does not land in the input, and
+// the input stays as it was, SAUCE record last.
+TEST(RunSequence, InputThatIsTheConsoleFileIsReportedAndKept) {
+  const std::string input = "|CLhello\r\n" + sauceRecord();
+  const std::string report = "EFOpenError: Unable to open file \"in.ans\"";
+  struct Case {
+    std::string name;
+    std::vector<std::string> switches;
+    bool outputAppends, errorAppends;
+  };
+  const Case cases[] = {
+      {"standard output, a conversion", {"-lf", "--sauce"}, true, false},
+      {"standard output, a refusal that would print first", {"-sauce", "--sauce"}, true, false},
+      {"standard output, an unknown switch", {"-x"}, true, false},
+      {"standard error", {"-lf", "--sauce"}, false, true},
+      {"both", {"-lf"}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("in.ans", input);
+    const FileDescriptor appending(open(dir.file("in.ans").c_str(), O_WRONLY | O_APPEND));
+    ASSERT_TRUE(appending.valid());
+    std::vector<std::string> arguments = {"in.ans", "out.ans"};
+    arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+    const ProcessResult result = runTool(
+        {.arguments = arguments,
+         .output = c.outputAppends ? StandardStream::given(appending) : StandardStream::pipe(),
+         .error = c.errorAppends ? StandardStream::given(appending) : StandardStream::pipe(),
+         .workingDirectory = dir.path()});
+    EXPECT_EQ(result.exitStatus, 217);
+    if (c.errorAppends) {
+      EXPECT_EQ(result.standardOutput, "");
+    } else {
+      expectReport(result.standardError, report);
+    }
+    EXPECT_EQ(dir.read("in.ans"), input);
+    EXPECT_FALSE(dir.exists("out.ans"));
+  }
+}
+
 TEST(RunSequence, OutputThatCannotBeCreatedIsReported) {
   TempDir dir;
   dir.write("in.ans", "a\r\n");

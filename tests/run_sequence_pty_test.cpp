@@ -8,13 +8,14 @@
 
 #include "testing/console_texts.h"
 #include "testing/report_check.h"
+#include "testing/terminal_input.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
 namespace {
 
 /// The cursor sits in column 1 of row 5 when the tool starts.
-const PtyStep kCursorReply{"\x1b[6n", "\x1b[5;1R"};
+const PtyStep kCursorReply{input::kPositionQuery, input::kPositionReply};
 /// What the tool sends before its own first line: the position query and
 /// the attribute reset.
 const std::string kStart = "\x1b[6n\x1b[m";
@@ -51,9 +52,10 @@ TEST(RunSequenceOnTerminal, OverwriteQuestionTakesOneKeyWithoutEcho) {
     TempDir dir;
     dir.write("in.ans", "ab");
     dir.write("out.ans", "old");
-    const PtyResult result = runToolUnderPty({.arguments = {"in.ans", "out.ans", "-25"},
-                                              .script = {kCursorReply, {"(y/n): ", key}},
-                                              .workingDirectory = dir.path()});
+    const PtyResult result =
+        runToolUnderPty({.arguments = {"in.ans", "out.ans", "-25"},
+                         .script = {kCursorReply, {input::kQuestionPrompt, key}},
+                         .workingDirectory = dir.path()});
     EXPECT_EQ(result.exitStatus, 0);
     const std::string question =
         kStart + "\x1b[1B" + std::string(texts::kOverwriteQuestion) + "\r\n";
@@ -77,8 +79,9 @@ TEST(RunSequenceOnTerminal, LatePositionReplyIsNoAnswer) {
     std::vector<PtyStep> script;
   };
   const Case cases[] = {
-      {"whole reply", {{"(y/n): ", "\x1b[12;1Rn"}}},
-      {"rest of a reply cut short", {{"\x1b[6n", "\x1b[7"}, {"(y/n): ", ";3Rn"}}},
+      {"whole reply", {{input::kQuestionPrompt, "\x1b[12;1Rn"}}},
+      {"rest of a reply cut short",
+       {{input::kPositionQuery, "\x1b[7"}, {input::kQuestionPrompt, ";3Rn"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "testing/console_texts.h"
+#include "testing/terminal_input.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
 namespace {
 
-const std::string kQuery = "\x1b[6n";
+const std::string kQuery = input::kPositionQuery;
 const std::string kHome = "\x1b[H";
 const std::string kReset = "\x1b[m";
 
@@ -70,13 +71,13 @@ const ScreenEdge kScreenEdges[] = {
     // the cursor stands in column 3, 2 or 1; the first move back of the
     // field aims at column 255, 254 or 253 (8-bit), beyond the screen, and
     // is not sent. On 13 columns the next move back reaches column 1: CR.
-    {"ProgressLineOn11Columns", 11, 25, "\x1b[5;1R", kConversion,
+    {"ProgressLineOn11Columns", 11, 25, input::kPositionReply, kConversion,
      kQuery + kReset + "\x1b[1B" + "Progress: .\r\n.." + " 25%" + "\x1b[4D 75%" + "\x1b[4D100%" +
          "\r\n\x1b[1B"},
-    {"ProgressLineOn12Columns", 12, 25, "\x1b[5;1R", kConversion,
+    {"ProgressLineOn12Columns", 12, 25, input::kPositionReply, kConversion,
      kQuery + kReset + "\x1b[1B" + "Progress: ..\r\n." + " 25%" + "\x1b[4D 75%" + "\x1b[4D100%" +
          "\r\n\x1b[1B"},
-    {"ProgressLineOn13Columns", 13, 25, "\x1b[5;1R", kConversion,
+    {"ProgressLineOn13Columns", 13, 25, input::kPositionReply, kConversion,
      kQuery + kReset + "\x1b[1B" + "Progress: ...\r\n" + " 25%" + "\r 75%" + "\r100%" +
          "\r\n\x1b[1B"},
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "testing/signal_support.h"
+#include "testing/terminal_input.h"
 #include "testing/terminal_settings.h"
 #include "testing/tool_process.h"
 
@@ -26,7 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 /// The cursor sits in column 1 of row 5 when the tool starts.
-const PtyStep kCursorReply{"\x1b[6n", "\x1b[5;1R"};
+const PtyStep kCursorReply{input::kPositionQuery, input::kPositionReply};
 
 /// The settings a new pseudo-terminal starts with, as the runner's does.
 termios newTerminalSettings() {

@@ -28,6 +28,7 @@
 #include "testing/reference_pass.h"
 #include "testing/system_call_trace.h"
 #include "testing/temp_dir.h"
+#include "testing/terminal_input.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
@@ -36,7 +37,7 @@ namespace {
 constexpr std::string_view kInputName = "in.ans";
 constexpr std::string_view kOutputName = "out.ans";
 const std::string kOldOutput = "the old output\r\n";
-const std::string kPositionQuery = "\x1b[6n";
+const std::string kPositionQuery = input::kPositionQuery;
 
 /// What the scenario's output path holds before the run and what the
 /// person answers to the question.

@@ -53,8 +53,7 @@ std::size_t utf8CharacterLength(std::string_view text) {
   return 0;
 }
 
-std::string withControlBytesShown(std::string_view text, TerminalCharset charset,
-                                  std::string_view kept) {
+std::string withControlBytesShown(std::string_view text, TerminalCharset charset) {
   std::string shown;
   shown.reserve(text.size());
   while (!text.empty()) {
@@ -68,8 +67,7 @@ std::string withControlBytesShown(std::string_view text, TerminalCharset charset
       text.remove_prefix(length);
       continue;
     }
-    const bool control = isControlByte(byte) && kept.find(byte) == std::string_view::npos;
-    shown += control || isC1Byte(value) ? '?' : byte;
+    shown += isControlByte(byte) || isC1Byte(value) ? '?' : byte;
     text.remove_prefix(1);
   }
   return shown;

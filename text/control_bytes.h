@@ -28,9 +28,7 @@ std::size_t utf8CharacterLength(std::string_view text);
 /// downloaded art pack) can only be shown, never reprogram the terminal:
 /// the control bytes; every byte 0x80 to 0x9F that is not part of a
 /// well-formed UTF-8 character; each UTF-8 character U+0080 to U+009F (one
-/// '?'); and on an eight-bit terminal every byte 0x80 to 0x9F. The control
-/// bytes listed in `kept` stay as they are.
-std::string withControlBytesShown(std::string_view text, TerminalCharset charset,
-                                  std::string_view kept = {});
+/// '?'); and on an eight-bit terminal every byte 0x80 to 0x9F.
+std::string withControlBytesShown(std::string_view text, TerminalCharset charset);
 
 }  // namespace quorle

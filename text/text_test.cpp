@@ -48,11 +48,19 @@ TEST(ControlBytes, Utf8CharactersStayWholeUnlessTheyAreC1Codes) {
        "?2;T?", "\xC2?2;T\xC2?"},  // U+009D, U+009C
       {"\x9D"
        "2;T\x9C",
-       "?2;T?", "?2;T?"},                          // bare C1 bytes
-      {"\xC0\x9B", "\xC0?", "\xC0?"},              // overlong ESC
-      {"\xED\xA0\x80", "\xED\xA0?", "\xED\xA0?"},  // a surrogate
-      {"\xF4\x90\x80\x80", "\xF4???", "\xF4???"},  // beyond U+10FFFF
-      {"\xE2\x80", "\xE2?", "\xE2?"},              // cut short
+       "?2;T?", "?2;T?"},                                   // bare C1 bytes
+      {"\xC0\x9B", "\xC0?", "\xC0?"},                       // overlong ESC
+      {"\xED\xA0\x80", "\xED\xA0?", "\xED\xA0?"},           // a surrogate
+      {"\xF4\x90\x80\x80", "\xF4???", "\xF4???"},           // beyond U+10FFFF
+      {"\xE2\x80", "\xE2?", "\xE2?"},                       // cut short
+      {"\xE2\x82\xAC", "\xE2\x82\xAC", "\xE2?\xAC"},        // U+20AC, three bytes
+      {"\xE0\x80\x9B", "\xE0??", "\xE0??"},                 // overlong ESC [ in three bytes
+      {"\xE2\x80\x1B[2J", "\xE2??[2J", "\xE2??[2J"},        // ESC as the third byte
+      {"\xE2\x1B[2J", "\xE2?[2J", "\xE2?[2J"},              // ESC as the second byte
+      {"\xF0\x80\x80\x9B", "\xF0???", "\xF0???"},           // overlong ESC [ in four bytes
+      {"\xF0\x9F\x98\x1B[2J", "\xF0???[2J", "\xF0???[2J"},  // ESC as the fourth byte
+      {"\xF0\x9F\x1B\x80", "\xF0???", "\xF0???"},           // ESC as the third of four
+      {"\xF0\x9F\x98", "\xF0??", "\xF0??"},                 // four bytes cut short
       {"a\x1b]0;t\x07", "a?]0;t?", "a?]0;t?"},
   };
   for (const auto& entry : cases) {
@@ -61,7 +69,7 @@ TEST(ControlBytes, Utf8CharactersStayWholeUnlessTheyAreC1Codes) {
     EXPECT_EQ(withControlBytesShown(entry.text, TerminalCharset::eightBit), entry.onEightBit)
         << testing::PrintToString(std::string(entry.text));
   }
-  EXPECT_EQ(withControlBytesShown("a\r\nb\x1b\x85", TerminalCharset::utf8, "\r\n"), "a\r\nb??");
+  EXPECT_EQ(withControlBytesShown("a\r\nb\x1b\x85", TerminalCharset::utf8), "a??b??");
 }
 
 TEST(NumberText, DecimalAndPadding) {
