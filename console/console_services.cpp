@@ -26,10 +26,9 @@ ScreenGeometry terminalScreen(const std::optional<WindowSize>& size, TerminalCha
 // A long run of repeated bytes goes to the terminal as one block of whole
 // copies of at most this size, handed over as many times as it fits in the
 // run, behind what is buffered; the rest of the run, and a run shorter than
-// the block, join the buffer. At 16 KiB the updates of a whole block of the
-// pass (a million, 4 or 8 bytes each) take fewer entries than one writev
-// holds.
-constexpr std::size_t kRepeatBlockSize = std::size_t{16} * 1024;
+// the block, join the buffer. A larger block would take fewer entries, but
+// the rest, copied into the buffer, would grow with it.
+constexpr std::size_t kRepeatBlockSize = std::size_t{4} * 1024;
 
 }  // namespace
 

@@ -209,8 +209,7 @@ IoOutcome Pass::copyUnchanged(std::int64_t end, std::int64_t lastUpdate) {
     if (systemCopies_ && !output_.holdsBytes()) {
       const std::int64_t chunkEnd = std::min(end, position_ + chunkSize_);
       progress_.flush();  // show the progress before the copy waits on the input
-      const std::int64_t copied =
-          output_.appendCopyOf(inputFile_, position_, chunkEnd - position_);
+      const std::int64_t copied = output_.appendCopyOf(inputFile_, position_, chunkEnd - position_);
       if (output_.failed()) return IoOutcome::writeError;
       advanceUnchanged(position_ + copied, lastUpdate);
       if (position_ == chunkEnd) continue;

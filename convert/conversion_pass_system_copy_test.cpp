@@ -45,8 +45,8 @@ void give(MemoryOutputFile& out, const SystemCopy& system) {
   if (system.stopsAfter >= 0) out.systemCopyLimit = system.stopsAfter;
 }
 
-ConversionOptions endsOnly(bool removeSauce, bool addClearScreen, bool addNoPause,
-                           bool removeCodes, std::int16_t maxLines) {
+ConversionOptions endsOnly(bool removeSauce, bool addClearScreen, bool addNoPause, bool removeCodes,
+                           std::int16_t maxLines) {
   ConversionOptions options;
   options.removeSauce = removeSauce;
   options.addClearScreen = addClearScreen;
@@ -142,7 +142,8 @@ TEST(ConversionPassSystemCopy, FailuresAreReportedAsWithoutIt) {
       MemoryInputFile in(art);
       in.failFrom = c.inputFailsFrom;
       in.failedRead = c.failedRead;
-      if (c.claimedExtra > 0) in.reportedSize = static_cast<std::int64_t>(art.size()) + c.claimedExtra;
+      if (c.claimedExtra > 0)
+        in.reportedSize = static_cast<std::int64_t>(art.size()) + c.claimedExtra;
       MemoryOutputFile out;
       give(out, system);
       out.capacity = c.outputCapacity;

@@ -72,7 +72,8 @@ bool writeRepeated(int descriptor, std::span<const char> lead, std::span<const c
     const bool leading = !lead.empty();
     entries[0] = entryFor(leading ? lead : block.subspan(done));
     // With the lead in front, the copies start at the second entry.
-    const std::uint64_t copiesInBatch = std::min<std::uint64_t>(times, kBatchSize - (leading ? 1 : 0));
+    const std::uint64_t copiesInBatch =
+        std::min<std::uint64_t>(times, kBatchSize - (leading ? 1 : 0));
     const auto count = static_cast<int>(copiesInBatch + (leading ? 1 : 0));
     const ssize_t written = ::writev(descriptor, entries.data(), count);
     if (written <= 0) {

@@ -174,8 +174,9 @@ TEST(WriteRepeated, WritesTheLeadThenEveryCopy) {
   };
   // Around the 1024 entries of one writev, of which the lead takes one.
   const Case cases[] = {
-      {"lead", "abc", 0},    {"", "abc", 5},        {"lead", "", 5},
-      {"lead", "abc", 1},    {"lead", "abc", 1023}, {"lead", "abc", 1024},
+      {"lead", "abc", 0},    {"", "abc", 5},
+      {"lead", "", 5},       {"lead", "abc", 1},
+      {"lead", "abc", 1023}, {"lead", "abc", 1024},
       {"lead", "abc", 1025}, {numberedBytes(100000), "  7%", 3000},
   };
   for (const Case& c : cases) {

@@ -21,16 +21,11 @@ namespace {
 /// strace's words that make the `when`-th copy_file_range return `fault`
 /// ("error=EXDEV", "retval=0") without making it.
 std::vector<std::string> straceFailingCopy(const std::string& fault, int when) {
-  return {"strace",
-          "-qq",
-          "-o",
-          "/dev/null",
-          "-f",
-          "--seccomp-bpf",
-          "-e",
-          "trace=copy_file_range",
-          "-e",
-          "inject=copy_file_range:" + fault + ":when=" + std::to_string(when)};
+  return {"strace", "-qq",
+          "-o",     "/dev/null",
+          "-f",     "--seccomp-bpf",
+          "-e",     "trace=copy_file_range",
+          "-e",     "inject=copy_file_range:" + fault + ":when=" + std::to_string(when)};
 }
 
 TEST(SystemCopyFallback, EveryRefusalGivesTheSameOutputAndConsoleText) {
