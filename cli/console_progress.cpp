@@ -12,8 +12,13 @@ constexpr std::uint8_t kFieldWidth = 4;
 
 }  // namespace
 
-// The text of begin() and advance() is handed to the terminal at once: the
-// pass calls them before it waits on a read, which may be slow.
+// The text must reach the terminal before the pass waits on the input (a
+// read or a copy made by the system), which may be slow: a network file
+// system, a large block, a failing disk that retries. Otherwise the field
+// would stand still on an old value, or on "Progress: ..." alone, while the
+// work goes on. So begin() and show() hand the console's text over; the
+// updates of advance() gather until then, so that those of a block go out
+// together, whether the output is a terminal or redirected.
 void ConsoleProgress::begin() {
   console_.writeText("Progress: ...");
   console_.flush();
@@ -28,8 +33,9 @@ void ConsoleProgress::advance(int percent, std::uint64_t updates) {
     console_.moveCursor(column, console_.cursorRow());
     console_.writeText(field);
   });
-  console_.flush();
 }
+
+void ConsoleProgress::show() { console_.flush(); }
 
 void ConsoleProgress::finish() {
   console_.writeLine("");  // ends the progress line

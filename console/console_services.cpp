@@ -25,8 +25,9 @@ ScreenGeometry terminalScreen(const std::optional<WindowSize>& size, TerminalCha
 
 // A long run of repeated bytes goes to the terminal as one block of whole
 // copies of at most this size, handed over as many times as it fits in the
-// run; the rest of the run, and a run shorter than the block, join the
-// buffer.
+// run, behind what is buffered; the rest of the run, and a run shorter than
+// the block, join the buffer. A larger block would take fewer entries, but
+// the rest, copied into the buffer, would grow with it.
 constexpr std::size_t kRepeatBlockSize = std::size_t{4} * 1024;
 
 }  // namespace
@@ -159,8 +160,10 @@ void ConsoleServices::repeatUnit(const std::string& unit, std::uint64_t times) {
   if (times * unit.size() >= kRepeatBlockSize) {
     const std::string_view block = repeated_.copiesOf(unit, times, kRepeatBlockSize);
     const std::size_t copiesPerBlock = block.size() / unit.size();
-    flush();
-    terminal_.writeOutputRepeated(block, times / copiesPerBlock);
+    // What is buffered goes in front of the copies, in the same call.
+    terminal_.writeOutputThenRepeated(buffer_, block, times / copiesPerBlock);
+    buffer_.clear();
+    ++drainCount_;
     times %= copiesPerBlock;
   }
   if (times == 0) return;

@@ -28,6 +28,12 @@ bool BufferedOutput::flush() {
   return !failed_;
 }
 
+std::int64_t BufferedOutput::appendCopyOf(InputFile& input, std::int64_t offset,
+                                          std::int64_t count) {
+  if (!flush()) return 0;
+  return file_.appendCopyOf(input, offset, count);
+}
+
 void BufferedOutput::writeThrough(const char* bytes, std::size_t count) {
   if (failed_ || count == 0) return;
   failed_ = !file_.write(std::span<const char>(bytes, count));

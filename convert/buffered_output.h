@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "convert/file_access.h"
@@ -32,7 +33,14 @@ class BufferedOutput {
   void commit(std::size_t count) { used_ += count; }
   /// Writes what is gathered; false once any write has failed.
   bool flush();
+  /// Writes what is gathered, then lets the file append up to `count` bytes
+  /// of `input` from `offset`, copied by the system
+  /// (OutputFile::appendCopyOf). How many it appended; 0 once a write has
+  /// failed.
+  std::int64_t appendCopyOf(InputFile& input, std::int64_t offset, std::int64_t count);
   bool failed() const { return failed_; }
+  /// True when bytes are gathered that have not been written yet.
+  bool holdsBytes() const { return used_ > 0; }
 
  private:
   void writeThrough(const char* bytes, std::size_t count);

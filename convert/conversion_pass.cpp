@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "convert/buffered_output.h"
 #include "convert/input_window.h"
@@ -66,12 +67,15 @@ class Pass {
        const LineEndKernels& lineEnds)
       : options_(options),
         codes_(codes),
+        inputFile_(input),
         input_(input, buffers.input.span()),
         output_(output, buffers.output.span()),
         progress_(sink),
         crMatters_(options.lineEnding == LineEndingMode::lf),
         lfMatters_(options.lineEnding == LineEndingMode::crlf || options.maxLines > 0),
-        kernel_(kernelFor(options, lineEnds)) {}
+        kernel_(kernelFor(options, lineEnds)),
+        bodyUnchanged_(options.lineEnding == LineEndingMode::none),
+        chunkSize_(static_cast<std::int64_t>(buffers.input.span().size())) {}
 
   IoOutcome run(std::int64_t size);
 
@@ -80,7 +84,12 @@ class Pass {
 
   void writePrefix();
   IoOutcome copy();
-  void skipRemovedCodes();
+  IoOutcome copyUnchangedBody();
+  std::optional<std::int64_t> endOfAllowedLines();
+  IoOutcome copyUnchanged(std::int64_t end, std::int64_t lastUpdate);
+  void advanceUnchanged(std::int64_t to, std::int64_t lastUpdate);
+  void skipRemovedCodes() { position_ = afterRemovedCodes(position_); }
+  std::int64_t afterRemovedCodes(std::int64_t position) const;
   std::int64_t nextRemovedCodeAfter(std::int64_t position) const;
   Step copyChunk(std::int64_t chunkEnd);
   const char* copyWithKernel(const char* cursor, const char* limit);
@@ -93,12 +102,17 @@ class Pass {
 
   const ConversionOptions& options_;
   const PipeCodeOffsets codes_;
+  InputFile& inputFile_;
   InputWindow input_;
   BufferedOutput output_;
   ProgressCounter progress_;
   const bool crMatters_;
   const bool lfMatters_;
   const LineEndKernel kernel_;
+  const bool bodyUnchanged_;
+  const std::int64_t chunkSize_;
+  /// The system copies the unchanged body until it first declines.
+  bool systemCopies_ = true;
   std::int64_t position_ = 0;
   std::int64_t endOffset_ = 0;
   std::int64_t lineCount_ = 0;
@@ -121,6 +135,7 @@ void Pass::writePrefix() {
 }
 
 IoOutcome Pass::copy() {
+  if (bodyUnchanged_) return copyUnchangedBody();
   while (position_ < endOffset_) {
     skipRemovedCodes();
     if (position_ >= endOffset_) break;
@@ -138,20 +153,106 @@ IoOutcome Pass::copy() {
   return IoOutcome::ok;
 }
 
+/// Without a line-end change the body goes to the output as it is, range
+/// by range between the removed codes. A line limit needs the line ends
+/// counted: the input is read ahead first to where the copy stops, then the
+/// ranges up to there are copied.
+IoOutcome Pass::copyUnchangedBody() {
+  std::int64_t stop = endOffset_;
+  std::int64_t lastUpdate = endOffset_;
+  if (options_.maxLines > 0) {
+    const std::optional<std::int64_t> allowed = endOfAllowedLines();
+    if (!allowed) return IoOutcome::readError;
+    if (*allowed != kNowhere) {
+      stop = *allowed;
+      lastUpdate = stop - 1;  // the line end that reaches the limit shows no update
+    }
+  }
+  while (position_ < stop) {
+    skipRemovedCodes();
+    if (position_ >= stop) break;
+    const IoOutcome outcome =
+        copyUnchanged(std::min(stop, nextRemovedCodeAfter(position_)), lastUpdate);
+    if (outcome != IoOutcome::ok) return outcome;
+  }
+  return IoOutcome::ok;
+}
+
+/// The position just after the line end that reaches the line limit, among
+/// the bytes the copy takes (removed codes left out); kNowhere when the
+/// input has fewer lines. Nothing when a read fails.
+std::optional<std::int64_t> Pass::endOfAllowedLines() {
+  std::int64_t lines = 0;
+  for (std::int64_t position = 0; position < endOffset_;) {
+    position = afterRemovedCodes(position);
+    if (position >= endOffset_) break;
+    if (!input_.holds(position) && !input_.load(position, endOffset_)) return std::nullopt;
+    const std::int64_t rangeEnd = std::min(input_.end(), nextRemovedCodeAfter(position));
+    const char* cursor = input_.data() + (position - input_.start());
+    const char* const limit = input_.data() + (rangeEnd - input_.start());
+    ByteSearch lineFeeds(kLF, true, limit);
+    for (const char* found = lineFeeds.nextFrom(cursor); found < limit;
+         found = lineFeeds.nextFrom(found + 1)) {
+      if (++lines == options_.maxLines) return positionOf(found) + 1;
+    }
+    position = rangeEnd;
+  }
+  return kNowhere;
+}
+
+/// Copies the input from position_ up to `end` as it is, a block at a time:
+/// by the system while it copies whole blocks, then through the buffers.
+/// While the output holds gathered bytes (codes written in front), the
+/// block goes through the buffers and out with them.
+IoOutcome Pass::copyUnchanged(std::int64_t end, std::int64_t lastUpdate) {
+  while (position_ < end) {
+    if (systemCopies_ && !output_.holdsBytes()) {
+      const std::int64_t chunkEnd = std::min(end, position_ + chunkSize_);
+      progress_.flush();  // show the progress before the copy waits on the input
+      const std::int64_t copied = output_.appendCopyOf(inputFile_, position_, chunkEnd - position_);
+      if (output_.failed()) return IoOutcome::writeError;
+      advanceUnchanged(position_ + copied, lastUpdate);
+      if (position_ == chunkEnd) continue;
+      // Refused or stopped short: the rest goes through this process, whose
+      // reads and writes meet and report any failure that lasts.
+      systemCopies_ = false;
+    }
+    if (!input_.holds(position_)) {
+      progress_.flush();  // show the progress before waiting for the next block
+      if (!input_.load(position_, end)) return IoOutcome::readError;
+    }
+    const std::int64_t chunkEnd = std::min(end, input_.end());
+    output_.append(input_.data() + (position_ - input_.start()),
+                   static_cast<std::size_t>(chunkEnd - position_));
+    if (systemCopies_) output_.flush();  // the output is ready for the system's copy
+    if (output_.failed()) return IoOutcome::writeError;
+    advanceUnchanged(chunkEnd, lastUpdate);
+  }
+  return IoOutcome::ok;
+}
+
+/// One update for the position after each byte up to `to`, none past
+/// `lastUpdate`.
+void Pass::advanceUnchanged(std::int64_t to, std::int64_t lastUpdate) {
+  progress_.addRange(position_ + 1, std::min(to, lastUpdate));
+  position_ = to;
+}
+
 /// A removed code is skipped when a step starts exactly at its offset;
 /// repeating the tests leaves out both codes whatever their order.
-void Pass::skipRemovedCodes() {
+std::int64_t Pass::afterRemovedCodes(std::int64_t position) const {
   for (bool moved = true; moved;) {
     moved = false;
-    if (options_.removeClearScreen && position_ == codes_.clearScreen) {
-      position_ += static_cast<std::int64_t>(kPipeCodeSize);
+    if (options_.removeClearScreen && position == codes_.clearScreen) {
+      position += static_cast<std::int64_t>(kPipeCodeSize);
       moved = true;
     }
-    if (options_.removeNoPause && position_ == codes_.noPause) {
-      position_ += static_cast<std::int64_t>(kPipeCodeSize);
+    if (options_.removeNoPause && position == codes_.noPause) {
+      position += static_cast<std::int64_t>(kPipeCodeSize);
       moved = true;
     }
   }
+  return position;
 }
 
 std::int64_t Pass::nextRemovedCodeAfter(std::int64_t position) const {

@@ -15,7 +15,10 @@ namespace quorle {
 /// where LocatePipeCodes found them), line ends converted, the last 128
 /// bytes left behind for `removeSauce`, and the copy stopped after
 /// `maxLines` line ends. Reports progress to `progress`, and hands it every
-/// update made so far before it waits on a read of the input.
+/// update made so far, then calls its show(), before it waits on the input
+/// (a read, or a copy the output makes itself, OutputFile::appendCopyOf).
+/// Without a line-end change the output is asked to copy the body itself
+/// first; where it declines, the pass copies the rest.
 /// Stops at the first failure: readError when the size cannot be found (then
 /// nothing is written and `progress` is not called), when a read fails or the
 /// input ends before the copy does; writeError when the output refuses a

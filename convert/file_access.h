@@ -34,6 +34,18 @@ class OutputFile {
   virtual ~OutputFile() = default;
   /// Writes all of `bytes`; false when the file refused them or took only part.
   virtual bool write(std::span<const char> bytes) = 0;
+  /// Appends up to `count` bytes of `input` from `offset` on, copied by the
+  /// system without passing through this process (on a file system that
+  /// shares blocks, the output may share the input's). Returns how many
+  /// bytes were appended: fewer than `count`, 0 included, when the system
+  /// cannot make the copy (another file system, a kind of file it cannot
+  /// copy, a failure of either file, an input that ended early). The caller
+  /// then copies the rest itself, which meets any failure that lasts and
+  /// reports it. Files that have no such copy append nothing.
+  virtual std::int64_t appendCopyOf(InputFile& /*input*/, std::int64_t /*offset*/,
+                                    std::int64_t /*count*/) {
+    return 0;
+  }
 };
 
 }  // namespace quorle

@@ -7,7 +7,10 @@
 namespace quorle {
 
 /// Bytes read from the input at a time, and bytes gathered before a write.
-inline constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
+/// Each block costs a read, a write and a hand-over of the progress to the
+/// console, so larger blocks mean fewer system calls; the pass holds two of
+/// them (input and output), which keeps the process well under 8 MiB.
+inline constexpr std::size_t kBlockSize = std::size_t{1024} * 1024;
 
 /// How the carriage-return probe and the conversion pass do their work,
 /// without changing what they answer or write: the block size of their

@@ -85,6 +85,25 @@ std::optional<FileIdentity> regularFileIdentityOf(int fd) {
   return identityIn(status);
 }
 
+/// Copies `count` bytes from `from` at `offset` to the file offset of `to`
+/// inside the kernel; how many it copied. Any error ends the copy, the
+/// refusals (EXDEV, EINVAL, ENOSYS, EOPNOTSUPP) and real failures alike: the
+/// caller copies the rest with read and write, which report the failures
+/// that last as a read or a write error. 0 also comes at the end of the
+/// input, when it shrank.
+std::int64_t copyRange(int from, std::int64_t offset, int to, std::int64_t count) {
+  auto position = static_cast<off_t>(offset);
+  std::int64_t copied = 0;
+  while (copied < count) {
+    const ssize_t done = ::copy_file_range(from, &position, to, nullptr,
+                                           static_cast<std::size_t>(count - copied), 0);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) break;
+    copied += done;
+  }
+  return copied;
+}
+
 class PosixInputFile final : public OpenedInputFile {
  public:
   PosixInputFile(FileDescriptor fd, std::int64_t size) : fd_(std::move(fd)), size_(size) {}
@@ -105,6 +124,8 @@ class PosixInputFile final : public OpenedInputFile {
 
   std::optional<FileIdentity> identity() override { return identityOf(fd_.get()); }
 
+  int descriptor() const { return fd_.get(); }
+
  private:
   FileDescriptor fd_;
   std::int64_t size_;
@@ -116,6 +137,14 @@ class PosixOutputFile final : public OpenedOutputFile {
 
   /// False when the bytes could not all be written (a full disk, for example).
   bool write(std::span<const char> bytes) override { return writeAll(fd_.get(), bytes); }
+
+  /// copy_file_range from an input of this file system, at the output's
+  /// file offset, where write() goes on.
+  std::int64_t appendCopyOf(InputFile& input, std::int64_t offset, std::int64_t count) override {
+    auto* const source = dynamic_cast<PosixInputFile*>(&input);
+    if (source == nullptr) return 0;
+    return copyRange(source->descriptor(), offset, fd_.get(), count);
+  }
 
   std::optional<FileIdentity> identity() override { return identityOf(fd_.get()); }
 

@@ -304,6 +304,43 @@ TEST_F(PosixFiles, FullDiskIsAWriteError) {
             IoOutcome::writeError);
 }
 
+/// The system's copy appends at the output's offset, behind what was
+/// written, and appends nothing, or less, where it cannot copy.
+TEST_F(PosixFiles, SystemCopyAppendsWhereTheSystemCanCopy) {
+  const std::string art = "0123456789abcdefghij";
+  struct Case {
+    const char* why;
+    std::string input;
+    std::int64_t offset;
+    std::int64_t count;
+    std::string appended;
+  };
+  const Case cases[] = {
+      {"a range inside the file", make("in.ans", art), 3, 10, art.substr(3, 10)},
+      {"a range that runs past the end", make("in.ans", art), 15, 10, art.substr(15)},
+      {"a range past the end", make("in.ans", art), 25, 10, ""},
+      {"a device, which the system does not copy", "/dev/zero", 0, 10, ""},
+  };
+  for (const Case& c : cases) {
+    const std::unique_ptr<OpenedInputFile> input = files_.openInput(c.input);
+    fs::remove(path("out.ans"));
+    OutputOpening output = files_.createNewOutput(path("out.ans"));
+    ASSERT_NE(input, nullptr) << c.why;
+    ASSERT_NE(output.file, nullptr) << c.why;
+    ASSERT_TRUE(output.file->write(std::string_view("<<")));
+    EXPECT_EQ(output.file->appendCopyOf(*input, c.offset, c.count),
+              static_cast<std::int64_t>(c.appended.size()))
+        << c.why;
+    ASSERT_TRUE(output.file->write(std::string_view(">>")));
+    EXPECT_TRUE(output.file->close());
+    EXPECT_EQ(contents(path("out.ans")), "<<" + c.appended + ">>") << c.why;
+  }
+  testing::MemoryInputFile inMemory(art);
+  OutputOpening output = files_.createNewOutput(path("other.ans"));
+  ASSERT_NE(output.file, nullptr);
+  EXPECT_EQ(output.file->appendCopyOf(inMemory, 0, 10), 0) << "an input the system has not opened";
+}
+
 TEST_F(PosixFiles, PassFromFileToFile) {
   const std::string source = make("in.ans", "|CLart\r\nmore\r\n");
   const std::unique_ptr<OpenedInputFile> input = files_.openInput(source);

@@ -23,12 +23,17 @@ void ProgressCounter::addRangeAcrossChanges(std::int64_t first, std::int64_t las
 }
 
 void ProgressCounter::flush() {
+  handOver();
+  sink_.show();
+}
+
+void ProgressCounter::handOver() {
   if (pending_ > 0) sink_.advance(percent_, pending_);
   pending_ = 0;
 }
 
 void ProgressCounter::finish() {
-  flush();
+  handOver();
   sink_.finish();
 }
 
@@ -40,7 +45,7 @@ std::int64_t ProgressCounter::firstPositionAbove(int percent) const {
 }
 
 void ProgressCounter::enterPercentAt(std::int64_t position) {
-  flush();
+  handOver();
   percent_ = percentAt(position);
   nextChange_ = firstPositionAbove(percent_);
 }

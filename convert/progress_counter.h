@@ -33,7 +33,7 @@ class ProgressCounter {
   std::int64_t lastPositionShowingPercentOf(std::int64_t position) const {
     return firstPositionAbove(percentAt(position)) - 1;
   }
-  /// Hands the updates counted so far to the sink.
+  /// Hands the updates counted so far to the sink and has it show them.
   void flush();
   void finish();
 
@@ -42,6 +42,7 @@ class ProgressCounter {
   /// The first position whose percent is above `percent`.
   std::int64_t firstPositionAbove(int percent) const;
   void addRangeAcrossChanges(std::int64_t first, std::int64_t last);
+  void handOver();
   void enterPercentAt(std::int64_t position);
 
   ProgressSink& sink_;

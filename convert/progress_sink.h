@@ -5,9 +5,10 @@
 namespace quorle {
 
 /// Receives the progress of the conversion pass. The console shows it as the
-/// "Progress: ..." field; tests record it. The pass hands over every update
-/// it has made before it waits on a read of the input, so a sink that shows
-/// the progress shows what it was handed before its call returns.
+/// "Progress: ..." field; tests record it. Before the pass waits on the
+/// input (a read, or a copy the system makes), it hands over every update
+/// it has made and calls show(): a sink that shows the progress puts what it
+/// was handed on the screen then, and may gather it until then.
 class ProgressSink {
  public:
   virtual ~ProgressSink() = default;
@@ -17,6 +18,8 @@ class ProgressSink {
   /// Updates come in the order the pass makes them; a run of updates with
   /// the same percent may be split over several calls.
   virtual void advance(int percent, std::uint64_t updates) = 0;
+  /// The pass is about to wait: everything handed over must show now.
+  virtual void show() = 0;
   /// Called once when the pass has stopped copying.
   virtual void finish() = 0;
 };

@@ -166,6 +166,29 @@ TEST(WriteRepeated, WritesEveryCopyInOrder) {
   }
 }
 
+TEST(WriteRepeated, WritesTheLeadThenEveryCopy) {
+  struct Case {
+    std::string lead;
+    std::string block;
+    std::uint64_t times;
+  };
+  // Around the 1024 entries of one writev, of which the lead takes one.
+  const Case cases[] = {
+      {"lead", "abc", 0},    {"", "abc", 5},
+      {"lead", "", 5},       {"lead", "abc", 1},
+      {"lead", "abc", 1023}, {"lead", "abc", 1024},
+      {"lead", "abc", 1025}, {numberedBytes(100000), "  7%", 3000},
+  };
+  for (const Case& c : cases) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(writeRepeated(::fileno(file.get()), c.lead, c.block, c.times));
+    const std::string expected = c.lead + copies(c.block, c.times);
+    EXPECT_TRUE(contents(::fileno(file.get())) == expected)
+        << c.lead.size() << " + " << c.block.size() << " x" << c.times;
+  }
+}
+
 TEST(WriteRepeated, WaitsOnAFullNonBlockingPipeAndResumesInsideABlock) {
   PipeEnds pipe = makePipe();
   ASSERT_EQ(::fcntl(pipe.writer.get(), F_SETFL, O_NONBLOCK), 0);
@@ -185,6 +208,24 @@ TEST(WriteRepeated, WaitsOnAFullNonBlockingPipeAndResumesInsideABlock) {
   EXPECT_TRUE(written);
   ASSERT_EQ(received.size(), block.size() * times);
   EXPECT_TRUE(received == copies(block, times)) << "the bytes arrived out of order";
+}
+
+TEST(WriteRepeated, ResumesInsideALeadLongerThanThePipeTakes) {
+  PipeEnds pipe = makePipe();
+  ASSERT_EQ(::fcntl(pipe.writer.get(), F_SETFL, O_NONBLOCK), 0);
+  std::string received;
+  std::thread reader([&received, end = std::move(pipe.reader)]() mutable {
+    received = readSlowly(std::move(end));
+  });
+  const std::string lead = numberedBytes(100000);
+  const std::string block = numberedBytes(1000);
+
+  const bool written = writeRepeated(pipe.writer.get(), lead, block, 1300);
+  { FileDescriptor closed(std::move(pipe.writer)); }
+  reader.join();
+
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(received == lead + copies(block, 1300)) << "the bytes arrived out of order";
 }
 
 TEST(WriteRepeated, ReportsFailures) {

@@ -67,8 +67,28 @@ class MemoryInputFile final : public OpenedInputFile {
 /// a write takes only what still fits and answers false (a full disk); and
 /// the write numbered `refusedWrite` (from 1) takes nothing and answers
 /// false, while the writes after it are taken again (a passing failure).
+/// The copy made by the system (appendCopyOf) is off unless `systemCopies`
+/// is set, as on a file system that refuses it; on, it reads the input
+/// through readAt, so that the input's faults meet it too, fills up to
+/// `capacity`, and stops short for good once it has appended
+/// `systemCopyLimit` bytes in all.
 class MemoryOutputFile final : public OutputFile {
  public:
+  std::int64_t appendCopyOf(InputFile& input, std::int64_t offset, std::int64_t count) override {
+    ++systemCopyCalls;
+    if (!systemCopies) return 0;
+    count = std::min(count, systemCopyLimit - systemCopied);
+    if (count <= 0) return 0;
+    std::string piece(static_cast<std::size_t>(count), '\0');
+    const std::int64_t delivered = input.readAt(offset, piece);
+    if (delivered <= 0) return 0;
+    const std::size_t room = capacity - std::min(capacity, bytes.size());
+    const std::size_t taken = std::min(room, static_cast<std::size_t>(delivered));
+    bytes.append(piece.data(), taken);
+    systemCopied += static_cast<std::int64_t>(taken);
+    return static_cast<std::int64_t>(taken);
+  }
+
   bool write(std::span<const char> written) override {
     ++writes;
     if (writes == refusedWrite) {
@@ -86,6 +106,10 @@ class MemoryOutputFile final : public OutputFile {
   int refusedWrite = 0;
   int writes = 0;
   int refusals = 0;  ///< writes answered false
+  bool systemCopies = false;
+  std::int64_t systemCopyLimit = std::numeric_limits<std::int64_t>::max();
+  std::int64_t systemCopied = 0;  ///< bytes appended by the system's copy
+  int systemCopyCalls = 0;
 };
 
 }  // namespace quorle::testing

@@ -32,6 +32,9 @@ class RecordingProgress final : public ProgressSink {
     advances.push_back({percent, updates});
     if (next_ != nullptr) next_->advance(percent, updates);
   }
+  void show() override {
+    if (next_ != nullptr) next_->show();
+  }
   void finish() override {
     ++finishes;
     wellFormed = wellFormed && begins == 1 && finishes == 1;

@@ -127,6 +127,14 @@ class ScriptedTerminal final : public Terminal {
     for (; times > 0; --times) output += block;
   }
 
+  /// Records the lead and every copy, and counts the call as one write.
+  void writeOutputThenRepeated(std::string_view lead, std::string_view block,
+                               std::uint64_t times) override {
+    bytesWritten += lead.size();
+    if (keepOutput) output += lead;
+    writeOutputRepeated(block, times);
+  }
+
  private:
   struct Piece {
     std::string bytes;

@@ -112,6 +112,9 @@ std::vector<std::string> realErrors(const TracedCall& call) {
     if (onFile) return {"EIO", "ENOSPC", "EDQUOT", "EFBIG", "EINTR"};
     return {"EIO", "EAGAIN", "EINTR", "ENOSPC"};
   }
+  // The system's copy: the refusals, and the failures of either file.
+  if (name == "copy_file_range")
+    return {"EXDEV", "EINVAL", "EOPNOTSUPP", "EIO", "ENOSPC", "EDQUOT", "EFBIG", "EINTR"};
   if (name == "openat" || name == "open" || name == "creat")
     return {"EIO", "ENOSPC", "EDQUOT", "EINTR", "ENOMEM"};
   if (name == "close") return {"EIO", "EINTR", "ENOSPC", "EDQUOT"};

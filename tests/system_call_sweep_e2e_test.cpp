@@ -284,6 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
         SweepScenario{"KeptOutput", {"-crlf"}, lfInput, crlf(), OutputBefore::keptByAnswer},
         SweepScenario{"Codes", {"-cl", "--po"}, noPauseInput, clearScreenWithoutNoPause()},
         SweepScenario{"EmptyInput", {"-crlf"}, emptyInput, crlf()},
+        // The body copied by the system (copy_file_range).
+        SweepScenario{"SystemCopy", {"--sauce"}, sauceInput, {.removeSauce = true}},
         // A code missed after a failed read would be added a second time.
         SweepScenario{"RefusedCode", {"-cl"}, clearScreenInput, {.addClearScreen = true},
                       OutputBefore::none, false, true},

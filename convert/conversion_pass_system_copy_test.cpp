@@ -1,0 +1,180 @@
+// The conversions that change only the ends of the file (codes in front or
+// left out, the SAUCE record left behind, a line limit without a line-end
+// change) let the system copy the body; these tests hold that path, and the
+// fallback to the pass's own reads and writes, to the reference copy.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "convert/conversion_pass.h"
+#include "testing/fixtures.h"
+#include "testing/memory_files.h"
+#include "testing/recording_progress.h"
+#include "testing/reference_pass.h"
+
+namespace quorle {
+namespace {
+
+using testing::MemoryInputFile;
+using testing::MemoryOutputFile;
+using testing::RecordingProgress;
+
+constexpr std::size_t kBlock = 256;
+
+/// How the output's system copy behaves.
+struct SystemCopy {
+  const char* name;
+  bool copies;
+  std::int64_t stopsAfter;  ///< bytes in all before it stops short (-1: never)
+};
+
+const SystemCopy kSystemCopies[] = {
+    {"no system copy", false, -1},
+    {"the system copies everything", true, -1},
+    {"it stops short after 1 byte", true, 1},
+    {"it stops short inside the first block", true, 100},
+    {"it stops short at a block edge", true, kBlock},
+    {"it stops short in a later block", true, 3 * kBlock + 7},
+};
+
+void give(MemoryOutputFile& out, const SystemCopy& system) {
+  out.systemCopies = system.copies;
+  if (system.stopsAfter >= 0) out.systemCopyLimit = system.stopsAfter;
+}
+
+ConversionOptions endsOnly(bool removeSauce, bool addClearScreen, bool addNoPause, bool removeCodes,
+                           std::int16_t maxLines) {
+  ConversionOptions options;
+  options.removeSauce = removeSauce;
+  options.addClearScreen = addClearScreen;
+  options.addNoPause = addNoPause;
+  options.removeClearScreen = options.removeNoPause = removeCodes;
+  options.maxLines = maxLines;
+  return options;
+}
+
+TEST(ConversionPassSystemCopy, EndOnlyConversionsMatchTheReferenceWhateverTheSystemTakes) {
+  const std::string art = "|PO|CL" + testing::crlfLines(300) + testing::sauceRecord();
+  const std::string fewLines = "|CLone\ntwo\r\nthree" + testing::sauceRecord();
+  struct Case {
+    const char* why;
+    std::string input;
+    ConversionOptions options;
+  };
+  const Case cases[] = {
+      {"--sauce", art, endsOnly(true, false, false, false, -1)},
+      {"-cl", art, endsOnly(false, true, false, false, -1)},
+      {"-cl -po --sauce", art, endsOnly(true, true, true, false, -1)},
+      {"--cl --po", art, endsOnly(false, false, false, true, -1)},
+      {"--cl --po --sauce -cl", art, endsOnly(true, true, false, true, -1)},
+      {"-24", art, endsOnly(false, false, false, false, 24)},
+      {"-24 --cl --po -po", art, endsOnly(false, false, true, true, 24)},
+      {"-250, a limit in a later block", art, endsOnly(false, false, false, false, 250)},
+      {"-23 with fewer lines", fewLines, endsOnly(false, false, false, false, 23)},
+      {"-23 --sauce --cl with fewer lines", fewLines, endsOnly(true, false, false, true, 23)},
+      {"nothing changes", fewLines, endsOnly(false, false, false, false, -1)},
+      {"only the SAUCE record", testing::sauceRecord(), endsOnly(true, false, false, false, -1)},
+      {"an empty input", "", endsOnly(false, true, true, false, 24)},
+  };
+  for (const Case& c : cases) {
+    const PipeCodeOffsets codes = testing::referencePipeCodes(c.input);
+    const testing::ReferenceCopy expected = testing::referencePass(c.input, c.options, codes);
+    for (const SystemCopy& system : kSystemCopies) {
+      SCOPED_TRACE(std::string(c.why) + ", " + system.name);
+      MemoryInputFile in(c.input);
+      MemoryOutputFile out;
+      give(out, system);
+      RecordingProgress progress;
+      EXPECT_EQ(ConversionPass(in, out, c.options, codes, progress, {.blockSize = kBlock}),
+                IoOutcome::ok);
+      EXPECT_TRUE(out.bytes == expected.output);
+      EXPECT_TRUE(progress.updates() == expected.updates);
+      EXPECT_TRUE(progress.wellFormed);
+      // A body beyond the first block (which goes out with the codes written
+      // in front) is the system's to copy when it takes it.
+      if (system.copies && system.stopsAfter < 0 && expected.output.size() > 2 * kBlock) {
+        EXPECT_GT(out.systemCopied, 0);
+      }
+    }
+  }
+}
+
+/// The failures meet the system's copy as they meet the pass's own reads
+/// and writes, and are reported the same: the copy declines, and the pass's
+/// read or write that follows finds the failure.
+TEST(ConversionPassSystemCopy, FailuresAreReportedAsWithoutIt) {
+  const std::string art = "|CL" + testing::crlfLines(300) + testing::sauceRecord();
+  struct Case {
+    const char* why;
+    ConversionOptions options;
+    std::int64_t inputFailsFrom;
+    int failedRead;
+    std::int64_t claimedExtra;  ///< the input shrank by this much after its size was taken
+    std::size_t outputCapacity;
+    int refusedWrite;
+    IoOutcome outcome;
+  };
+  const auto none = std::numeric_limits<std::int64_t>::max();
+  const auto room = std::numeric_limits<std::size_t>::max();
+  const ConversionOptions sauce = endsOnly(true, false, false, false, -1);
+  const ConversionOptions codesAndLimit = endsOnly(false, true, false, true, 200);
+  const Case cases[] = {
+      {"the input fails at the start", sauce, 0, 0, 0, room, 0, IoOutcome::readError},
+      {"the input fails inside", sauce, 1000, 0, 0, room, 0, IoOutcome::readError},
+      {"the input fails while the limit is sought", codesAndLimit, 1000, 0, 0, room, 0,
+       IoOutcome::readError},
+      {"the input shrank", sauce, none, 0, 500, room, 0, IoOutcome::readError},
+      {"the output fills up", sauce, none, 0, 0, 1000, 0, IoOutcome::writeError},
+      {"the output fills up, codes in front", codesAndLimit, none, 0, 0, 600, 0,
+       IoOutcome::writeError},
+      {"the output refuses the codes in front", codesAndLimit, none, 0, 0, room, 1,
+       IoOutcome::writeError},
+  };
+  for (const Case& c : cases) {
+    const PipeCodeOffsets codes = testing::referencePipeCodes(art);
+    // The copy of the file as large as it was when its size was taken.
+    const std::string claimed = art + std::string(static_cast<std::size_t>(c.claimedExtra), 'x');
+    const std::string whole = testing::referencePass(claimed, c.options, codes).output;
+    for (const SystemCopy& system : kSystemCopies) {
+      SCOPED_TRACE(std::string(c.why) + ", " + system.name);
+      MemoryInputFile in(art);
+      in.failFrom = c.inputFailsFrom;
+      in.failedRead = c.failedRead;
+      if (c.claimedExtra > 0)
+        in.reportedSize = static_cast<std::int64_t>(art.size()) + c.claimedExtra;
+      MemoryOutputFile out;
+      give(out, system);
+      out.capacity = c.outputCapacity;
+      out.refusedWrite = c.refusedWrite;
+      RecordingProgress progress;
+      EXPECT_EQ(ConversionPass(in, out, c.options, codes, progress, {.blockSize = kBlock}),
+                c.outcome);
+      // Nothing but the copy, without a gap: nothing is appended after a refusal.
+      EXPECT_TRUE(out.bytes == whole.substr(0, out.bytes.size()));
+      EXPECT_EQ(progress.finishes, 1);
+    }
+  }
+}
+
+/// The progress shows before the system's copy waits on the input, as it
+/// does before a read.
+TEST(ConversionPassSystemCopy, ProgressIsHandedOverBeforeEachCopy) {
+  MemoryInputFile in(std::string(1000, 'x'));
+  MemoryOutputFile out;
+  out.systemCopies = true;
+  RecordingProgress progress;
+  std::vector<std::pair<std::int64_t, std::uint64_t>> reads;
+  in.onRead = [&](std::int64_t offset) { reads.emplace_back(offset, progress.updateCount()); };
+  EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress, {.blockSize = kBlock}),
+            IoOutcome::ok);
+  const std::vector<std::pair<std::int64_t, std::uint64_t>> expected = {
+      {0, 0}, {256, 256}, {512, 512}, {768, 768}};
+  EXPECT_EQ(reads, expected);
+  EXPECT_EQ(out.systemCopied, 1000);
+}
+
+}  // namespace
+}  // namespace quorle
