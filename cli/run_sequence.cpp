@@ -151,7 +151,7 @@ class Run {
   /// are compared here, before the question; the files actually opened are
   /// compared again before the output is emptied.
   Step refuseSameFile() {
-    if (files_.sameFile(commandLine_.inputPath, commandLine_.outputPath))
+    if (namesSameFile(files_, commandLine_.inputPath, commandLine_.outputPath))
       return refuseWithEmptyLine(kSameFile);
     return std::nullopt;
   }
