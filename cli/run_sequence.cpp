@@ -51,10 +51,7 @@ class Run {
  public:
   Run(CommandLine commandLine, ConsoleServices& console, FileSystem& files,
       const PassTuning& tuning)
-      : commandLine_(std::move(commandLine)),
-        console_(console),
-        files_(files),
-        tuning_(tuning) {}
+      : commandLine_(std::move(commandLine)), console_(console), files_(files), tuning_(tuning) {}
   RunOutcome carryOut() {
     if (auto end = judgeOptions()) return *end;
     if (auto end = openInput()) return *end;

@@ -231,8 +231,8 @@ std::function<void(MemoryFileSystem&)> changedAtTheQuestion(
     files.afterCreate = [createFailed](const std::string& path, bool created) {
       if (path == "out.ans" && !created) *createFailed = true;
     };
-    files.afterLookup = [&files, change, createFailed, done = false](
-                            const std::string& path) mutable {
+    files.afterLookup = [&files, change, createFailed,
+                         done = false](const std::string& path) mutable {
       if (path != "out.ans" || !*createFailed || done) return;
       done = true;
       change(files);
@@ -249,7 +249,7 @@ std::function<void(MemoryFileSystem&)> changedAfterTheFailedCreate(
     files.addFile("in.ans", kCrText);
     files.addFile("out.ans", "old");
     files.afterCreate = [&files, change, done = false](const std::string& path,
-                                                      bool created) mutable {
+                                                       bool created) mutable {
       if (path != "out.ans" || created || done) return;
       done = true;
       change(files);

@@ -27,7 +27,8 @@ namespace {
 std::size_t failingFrom() {
   static const std::size_t from = [] {
     const char* text = std::getenv("QUORLE_FAIL_ALLOCATIONS_FROM");
-    return text == nullptr ? std::size_t{0} : static_cast<std::size_t>(std::strtoull(text, nullptr, 10));
+    return text == nullptr ? std::size_t{0}
+                           : static_cast<std::size_t>(std::strtoull(text, nullptr, 10));
   }();
   return from;
 }
@@ -112,8 +113,7 @@ void* operator new(std::size_t size, std::align_val_t alignment, const std::noth
     return nullptr;
   }
 }
-void* operator new[](std::size_t size, std::align_val_t alignment,
-                     const std::nothrow_t&) noexcept {
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
   try {
     return allocateAligned(size, alignment);
   } catch (const std::bad_alloc&) {

@@ -78,12 +78,12 @@ TEST(StraceLog, EveryCallOnceInStracesOwnCount) {
 // terminal's name for it; memory the run maps. The loader's files and
 // memory, and calls on nothing of the run, are left out.
 TEST(StraceLog, CallsOfTheRunAreNamedByWhatTheyActOn) {
-  EXPECT_EQ(described(callsOfTheRun(parseStraceLog(kLog, kRunFiles, kRoles))),
-            (std::vector<std::string>{
-                "fcntl #1 fd 0 F_GETFD", "ioctl #1 fd 0 TCGETS", "ioctl #2 fd 0 TCSETS",
-                "mmap #2 memory", "write #1 fd 1", "read #1 fd 0", "read #2 fd 0",
-                "read #3 fd 0", "openat #2 path in.ans", "pread64 #1 input",
-                "openat #3 path out.ans", "write #2 output", "close #2 output"}));
+  EXPECT_EQ(
+      described(callsOfTheRun(parseStraceLog(kLog, kRunFiles, kRoles))),
+      (std::vector<std::string>{
+          "fcntl #1 fd 0 F_GETFD", "ioctl #1 fd 0 TCGETS", "ioctl #2 fd 0 TCSETS", "mmap #2 memory",
+          "write #1 fd 1", "read #1 fd 0", "read #2 fd 0", "read #3 fd 0", "openat #2 path in.ans",
+          "pread64 #1 input", "openat #3 path out.ans", "write #2 output", "close #2 output"}));
 }
 
 // Each call site (a name on a target) is failed at its first, middle and

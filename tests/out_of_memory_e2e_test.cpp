@@ -24,8 +24,7 @@ constexpr const char* kOutOfMemory = "EOutOfMemory: Out of memory";
 /// The failing build of the tool: allocation `from` and every later one
 /// fail (none with 0), and the file `mark` is made when one did.
 std::vector<std::string> failingFrom(std::size_t from, const std::string& mark) {
-  std::vector<std::string> command = {"env",
-                                      "QUORLE_FAIL_ALLOCATIONS_FROM=" + std::to_string(from),
+  std::vector<std::string> command = {"env", "QUORLE_FAIL_ALLOCATIONS_FROM=" + std::to_string(from),
                                       "QUORLE_FAILED_ALLOCATION_MARK=" + mark};
   for (const std::string& word : emulatorCommand()) command.push_back(word);
   command.emplace_back(QUORLE_FAILING_ALLOCATOR);
@@ -113,10 +112,10 @@ TEST(EveryAllocationFailingOnTerminal, PutsTheSettingsBack) {
     SCOPED_TRACE("allocations failing from number " + std::to_string(from));
     TempDir dir;
     prepare(dir);
-    const PtyResult result = runCommandUnderPty(
-        failingFrom(from, dir.file("failed")),
-        {.arguments = {"in.ans", "out.ans", "-lf"}, .script = script,
-         .workingDirectory = dir.path()});
+    const PtyResult result = runCommandUnderPty(failingFrom(from, dir.file("failed")),
+                                                {.arguments = {"in.ans", "out.ans", "-lf"},
+                                                 .script = script,
+                                                 .workingDirectory = dir.path()});
     ASSERT_EQ(result.termSignal, 0) << result.standardError;
     EXPECT_TRUE(result.settingsRestored);
     if (!dir.exists("failed")) {
