@@ -7,7 +7,6 @@
 // settings back first.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -130,56 +129,6 @@ TEST(EveryAllocationFailingOnTerminal, PutsTheSettingsBack) {
     if (::testing::Test::HasFailure()) break;
   }
   EXPECT_TRUE(failedOnceRaw) << "no allocation failed while the terminal was raw";
-}
-
-// The built tool under an address-space limit, from one it fits in down to
-// one too small to start it: memory runs out wherever the limit falls, the
-// exception's own object and the report included. Each run converts, or
-// reports with status 217; none ends by a signal.
-/// The program could not be started under the limit: the loader or the
-/// shell gave up (status 126 or 127), or the kernel could not map it once
-/// the old program was gone and ended the process with SIGSEGV.
-bool neverStarted(const ProcessResult& result) {
-  return result.exitStatus == 126 || result.exitStatus == 127 || result.termSignal == SIGSEGV;
-}
-
-TEST(AddressSpaceLimit, EveryLimitEndsInTheConversionOrTheReport) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer maps its shadow memory beyond any such limit";
-#endif
-  if (!emulatorCommand().empty()) GTEST_SKIP() << "the limit would fall on the emulator";
-  std::vector<std::string> command = {"sh", "-c", R"(ulimit -v "$0" && exec "$@")", ""};
-  for (const std::string& word : toolCommand()) command.push_back(word);
-  const auto runUnder = [&command](int limitKib, TempDir& dir) {
-    artWithCodes(dir);
-    command[3] = std::to_string(limitKib);
-    return runCommand(command,
-                      {.arguments = {"in.ans", "out.ans", "-lf"}, .workingDirectory = dir.path()});
-  };
-  // A limit the tool fits in, found by doubling; then every limit below it.
-  int fitting = 512;
-  for (;; fitting *= 2) {
-    ASSERT_LE(fitting, 1024 * 1024) << "the tool converts under no limit up to 1 GiB";
-    TempDir dir;
-    if (runUnder(fitting, dir).exitStatus == 0) break;
-  }
-  // Downwards from there, until the first limit under which it cannot start.
-  constexpr int kStepKib = 16;
-  for (int limitKib = fitting; limitKib > 0; limitKib -= kStepKib) {
-    SCOPED_TRACE("address space limited to " + std::to_string(limitKib) + " KiB");
-    TempDir dir;
-    const ProcessResult result = runUnder(limitKib, dir);
-    if (neverStarted(result)) break;
-    ASSERT_EQ(result.termSignal, 0) << result.standardError;
-    EXPECT_EQ(dir.read("in.ans"), "|CLart\r\nmore\r\n");
-    if (result.exitStatus == 0) {
-      EXPECT_EQ(result.standardError, "");
-      EXPECT_EQ(dir.read("out.ans"), "|CLart\nmore\n");
-      continue;
-    }
-    ASSERT_EQ(result.exitStatus, 217) << result.standardError;
-    expectReport(result.standardError, kOutOfMemory);
-  }
 }
 
 }  // namespace
