@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -33,10 +32,13 @@ std::size_t failingFrom() {
   return from;
 }
 
+// The tool runs one thread: plain counters do.
+
 /// Leaves the mark once; nothing here allocates.
 void markFailure() {
-  static std::atomic<bool> marked{false};
-  if (marked.exchange(true)) return;
+  static bool marked = false;
+  if (marked) return;
+  marked = true;
   const char* path = std::getenv("QUORLE_FAILED_ALLOCATION_MARK");
   if (path == nullptr) return;
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -45,7 +47,7 @@ void markFailure() {
 
 /// True when this allocation is to fail.
 bool nextFails() {
-  static std::atomic<std::size_t> made{0};
+  static std::size_t made = 0;
   const std::size_t number = ++made;
   const std::size_t from = failingFrom();
   if (from == 0 || number < from) return false;
