@@ -8,7 +8,7 @@ namespace {
 
 /// Ample for the exception objects of an out-of-memory failure and the few
 /// small strings of its report, wherever it is caught.
-constexpr std::size_t kReserveSize = 16 * 1024;
+constexpr std::size_t kReserveSize = std::size_t{16} * 1024;
 
 void* reserve = nullptr;
 
