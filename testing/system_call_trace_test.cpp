@@ -44,6 +44,7 @@ const std::vector<std::string> kRoles = {"input", "output"};
 /// Each call as "name #ordinal target".
 std::vector<std::string> described(const std::vector<TracedCall>& calls) {
   std::vector<std::string> lines;
+  lines.reserve(calls.size());
   for (const TracedCall& call : calls) {
     lines.push_back(call.name + " #" + std::to_string(call.ordinal) + " " + call.target);
   }
@@ -52,6 +53,7 @@ std::vector<std::string> described(const std::vector<TracedCall>& calls) {
 
 std::vector<std::string> namesAndOrdinals(const std::vector<TracedCall>& calls) {
   std::vector<std::string> lines;
+  lines.reserve(calls.size());
   for (const TracedCall& call : calls) {
     lines.push_back(call.name + " #" + std::to_string(call.ordinal));
   }
