@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/failure_report.h"
+#include "cli/memory_reserve.h"
 #include "cli/process_platform.h"
 #include "cli/run_sequence.h"
 #include "console/console_services.h"
@@ -46,6 +47,10 @@ int runTool(int argc, char** argv) {
 int main(int argc, char** argv) {
   quorle::reopenClosedStandardDescriptors();
   quorle::ignoreWriteFailureSignals();
+  if (!quorle::reserveMemoryForFailures()) {
+    quorle::writeStandardError(kOutOfMemoryReport);
+    return quorle::kExitFailure;
+  }
   try {
     return runTool(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -63,15 +63,7 @@ class Run {
  public:
   Run(CommandLine commandLine, ConsoleServices& console, FileSystem& files,
       const PassTuning& tuning)
-      : commandLine_(std::move(commandLine)),
-        options_(commandLine_.options),
-        console_(console),
-        files_(files),
-        tuning_(tuning) {}
-  // options_ refers into commandLine_: a copy would refer into the original.
-  Run(const Run&) = delete;
-  Run& operator=(const Run&) = delete;
-
+      : commandLine_(std::move(commandLine)), console_(console), files_(files), tuning_(tuning) {}
   RunOutcome carryOut() {
     if (auto end = judgeOptions()) return *end;
     if (auto end = openInput()) return *end;
@@ -87,6 +79,8 @@ class Run {
 
  private:
   using Step = std::optional<RunOutcome>;
+
+  const ConversionOptions& options() const { return commandLine_.options; }
 
   /// A refusal: its message line and the end of the run with status 0.
   Step refuse(std::string_view message) {
@@ -110,13 +104,13 @@ class Run {
   }
 
   Step judgeOptions() {
-    if (options_.addSauce && options_.removeSauce)
+    if (options().addSauce && options().removeSauce)
       return refuse("You can't add and remove SAUCE data... choose what you want :p");
     if (!files_.exists(commandLine_.inputPath))
       return refuse("Source file, doesn't exist. Aborting...");
-    if (options_.addClearScreen && options_.removeClearScreen)
+    if (options().addClearScreen && options().removeClearScreen)
       return refuse("You can't add and remove CL code... choose what you want :p");
-    if (options_.addNoPause && options_.removeNoPause)
+    if (options().addNoPause && options().removeNoPause)
       return refuse("You can't add and remove PO code... choose what you want :p");
     return std::nullopt;
   }
@@ -130,33 +124,33 @@ class Run {
   }
 
   Step judgeInput() {
-    if (options_.removeSauce) {
+    if (options().removeSauce) {
       bool hasSauce = false;
       if (auto end = answerOf(SauceProbe(*input_), hasSauce)) return end;
       if (!hasSauce) return refuseWithEmptyLine("File contains no SAUCE data. Aborting...");
     }
-    if (options_.lineEnding != LineEndingMode::none) {
+    if (options().lineEnding != LineEndingMode::none) {
       bool present = false;
       if (auto end = answerOf(CarriageReturnProbe(*input_, tuning_), present)) return end;
-      if (present && options_.lineEnding == LineEndingMode::crlf)
+      if (present && options().lineEnding == LineEndingMode::crlf)
         return refuseWithEmptyLine("The file all ready contains CRs. Aborting...");
-      if (!present && options_.lineEnding == LineEndingMode::lf)
+      if (!present && options().lineEnding == LineEndingMode::lf)
         return refuseWithEmptyLine("The file all ready is in LF/Unix format. Aborting...");
     }
-    if (options_.addSauce)
+    if (options().addSauce)
       console_.writeLine("Writing SAUCE data is not implemented yet. Proceeding anyway...");
     return std::nullopt;
   }
 
   Step judgePipeCodes() {
     if (auto end = answerOf(LocatePipeCodes(*input_), codes_)) return end;
-    if (codes_.clearScreen == kCodeAbsent && options_.removeClearScreen)
+    if (codes_.clearScreen == kCodeAbsent && options().removeClearScreen)
       return refuseWithEmptyLine("The file doesn'contain any CL code. Aborting...");
-    if (codes_.noPause == kCodeAbsent && options_.removeNoPause)
+    if (codes_.noPause == kCodeAbsent && options().removeNoPause)
       return refuseWithEmptyLine("The file doesn'contain any PO code. Aborting...");
-    if (codes_.noPause != kCodeAbsent && options_.addNoPause)
+    if (codes_.noPause != kCodeAbsent && options().addNoPause)
       return refuseWithEmptyLine("The file all ready contains a PO code. Aborting...");
-    if (codes_.clearScreen != kCodeAbsent && options_.addClearScreen)
+    if (codes_.clearScreen != kCodeAbsent && options().addClearScreen)
       return refuseWithEmptyLine("The file all ready contains a CL code. Aborting...");
     return std::nullopt;
   }
@@ -165,7 +159,7 @@ class Run {
   /// are compared here, before the question; the files actually opened are
   /// compared again before the output is emptied.
   Step refuseSameFile() {
-    if (files_.sameFile(commandLine_.inputPath, commandLine_.outputPath))
+    if (namesSameFile(files_, commandLine_.inputPath, commandLine_.outputPath))
       return refuseWithEmptyLine(kSameFile);
     return std::nullopt;
   }
@@ -244,7 +238,7 @@ class Run {
   RunOutcome convert() {
     ConsoleProgress progress(console_);
     const IoOutcome copied =
-        ConversionPass(*input_, *output_, options_, codes_, progress, *buffers_, tuning_.lineEnds);
+        ConversionPass(*input_, *output_, options(), codes_, progress, *buffers_, tuning_.lineEnds);
     // Closing is part of writing: some file systems (quotas, network file
     // systems) report a lost write only there.
     const bool closed = output_->close();
@@ -261,7 +255,6 @@ class Run {
   }
 
   const CommandLine commandLine_;
-  const ConversionOptions& options_;
   ConsoleServices& console_;
   FileSystem& files_;
   const PassTuning& tuning_;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -277,15 +278,38 @@ const std::string kCrText = "a\r\nb\r\n";
 
 /// in.ans holds kCrText, out.ans "old" and victim.txt "victim"; `change`
 /// runs on the file system once, while the first question about out.ans
-/// waits, as another user of a shared folder may act.
+/// waits, as another user of a shared folder may act. The question follows
+/// the look at what stands at the path once creating the output failed.
 std::function<void(MemoryFileSystem&)> changedAtTheQuestion(
     const std::function<void(MemoryFileSystem&)>& change) {
   return [change](MemoryFileSystem& files) {
     files.addFile("in.ans", kCrText);
     files.addFile("out.ans", "old");
     files.addFile("victim.txt", "victim");
-    files.afterLookup = [&files, change, done = false](const std::string& path) mutable {
-      if (path != "out.ans" || done) return;
+    const auto createFailed = std::make_shared<bool>(false);
+    files.afterCreate = [createFailed](const std::string& path, bool created) {
+      if (path == "out.ans" && !created) *createFailed = true;
+    };
+    files.afterLookup = [&files, change, createFailed,
+                         done = false](const std::string& path) mutable {
+      if (path != "out.ans" || !*createFailed || done) return;
+      done = true;
+      change(files);
+    };
+  };
+}
+
+/// in.ans holds kCrText and out.ans "old"; `change` runs on the file system
+/// once, right after the first attempt to create out.ans failed, before the
+/// run looks at what stands there.
+std::function<void(MemoryFileSystem&)> changedAfterTheFailedCreate(
+    const std::function<void(MemoryFileSystem&)>& change) {
+  return [change](MemoryFileSystem& files) {
+    files.addFile("in.ans", kCrText);
+    files.addFile("out.ans", "old");
+    files.afterCreate = [&files, change, done = false](const std::string& path,
+                                                       bool created) mutable {
+      if (path != "out.ans" || created || done) return;
       done = true;
       change(files);
     };
@@ -347,6 +371,11 @@ INSTANTIATE_TEST_SUITE_P(
                          files.remove("out.ans");
                        }),
                        "y", kAsked, true, "", "a\nb\n"},
+        OutputSideCase{"FileVanishingAfterTheFailedCreateIsMadeWithoutAQuestion", {"-lf"},
+                       changedAfterTheFailedCreate([](MemoryFileSystem& files) {
+                         files.remove("out.ans");
+                       }),
+                       "n", "\n", true, "", "a\nb\n"},
         OutputSideCase{"OutputThatCannotBeShortenedIsNotWritten", {"-lf"},
                        withOldOutputAnd([](MemoryFileSystem& files) {
                          files.outputTruncateFails = true;

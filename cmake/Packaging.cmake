@@ -91,10 +91,11 @@ if(QUORLE_BUILD_TESTS)
             sh ${QUORLE_MAN_PAGE})
   # The parts of the README, the manual page and debian/changelog that
   # scripts/docs makes from one source are as it makes them, and no shipped
-  # document measures quorle against another tool.
+  # document measures quorle against another tool; and its check fails on
+  # copies with a stale part or without a part they must show.
   add_test(NAME packaging.docs_generated
-    COMMAND sh -c "command -v python3 >/dev/null || exit 77; exec python3 \"$1\" --check"
-            sh ${PROJECT_SOURCE_DIR}/scripts/docs)
+    COMMAND ${PROJECT_SOURCE_DIR}/packaging/checks/docs.sh ${PROJECT_SOURCE_DIR}
+            ${PROJECT_BINARY_DIR}/packaging-docs)
   # Packed twice, the package gives the same bytes, with no build time in it.
   add_test(NAME packaging.reproducible
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/checks/reproducible.sh ${CMAKE_CPACK_COMMAND}

@@ -37,7 +37,6 @@ class ScreenCursor {
  public:
   explicit ScreenCursor(ScreenGeometry screen = {});
 
-  const ScreenGeometry& screen() const { return screen_; }
   CursorPosition position() const { return position_; }
   /// Takes the position as found, without sending anything; a position
   /// beyond the screen is pulled back onto its edge.

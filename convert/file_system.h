@@ -62,8 +62,6 @@ class FileSystem {
   virtual ~FileSystem() = default;
   /// True when something exists at the path (links followed; any kind of entry).
   virtual bool exists(const std::string& path) = 0;
-  /// True when both paths exist and name the same file (links followed).
-  virtual bool sameFile(const std::string& first, const std::string& second) = 0;
   /// The identity of the file the path names (links followed); nothing when
   /// nothing stands there or it cannot be found.
   virtual std::optional<FileIdentity> identityAt(const std::string& path) = 0;
@@ -86,5 +84,11 @@ class FileSystem {
   /// any entry stands there, a symbolic link included (never followed).
   virtual OutputOpening createNewOutput(const std::string& path) = 0;
 };
+
+/// True when both paths exist and name the same file (links followed).
+inline bool namesSameFile(FileSystem& files, const std::string& first, const std::string& second) {
+  const std::optional<FileIdentity> identity = files.identityAt(first);
+  return identity && identity == files.identityAt(second);
+}
 
 }  // namespace quorle

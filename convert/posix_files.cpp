@@ -185,11 +185,6 @@ bool PosixFileSystem::exists(const std::string& path) {
   return !path.empty() && ::access(path.c_str(), F_OK) == 0;
 }
 
-bool PosixFileSystem::sameFile(const std::string& first, const std::string& second) {
-  const std::optional<FileIdentity> firstIdentity = identityOfPath(first);
-  return firstIdentity && firstIdentity == identityOfPath(second);
-}
-
 std::optional<FileIdentity> PosixFileSystem::identityAt(const std::string& path) {
   return identityOfPath(path);
 }

@@ -15,7 +15,6 @@ class PosixFileSystem final : public FileSystem {
   bool exists(const std::string& path) override;
   /// True when both paths exist and name the same file (same device and
   /// inode, links followed).
-  bool sameFile(const std::string& first, const std::string& second) override;
   std::optional<FileIdentity> identityAt(const std::string& path) override;
   /// Compares with standard output and standard error, where they are
   /// regular files.

@@ -65,13 +65,13 @@ TEST_F(PosixFiles, SameFileThroughHardAndSymbolicLinks) {
   const std::string other = make("other.ans", "x");
   fs::create_hard_link(file, path("hard"));
   fs::create_symlink(file, path("soft"));
-  EXPECT_TRUE(files_.sameFile(file, file));
-  EXPECT_TRUE(files_.sameFile(file, path("hard")));
-  EXPECT_TRUE(files_.sameFile(path("soft"), file));
-  EXPECT_TRUE(files_.sameFile(file, path(".") + "/art.ans"));
-  EXPECT_FALSE(files_.sameFile(file, other));
-  EXPECT_FALSE(files_.sameFile(file, path("missing")));
-  EXPECT_FALSE(files_.sameFile(path("missing"), path("missing")));
+  EXPECT_TRUE(namesSameFile(files_, file, file));
+  EXPECT_TRUE(namesSameFile(files_, file, path("hard")));
+  EXPECT_TRUE(namesSameFile(files_, path("soft"), file));
+  EXPECT_TRUE(namesSameFile(files_, file, path(".") + "/art.ans"));
+  EXPECT_FALSE(namesSameFile(files_, file, other));
+  EXPECT_FALSE(namesSameFile(files_, file, path("missing")));
+  EXPECT_FALSE(namesSameFile(files_, path("missing"), path("missing")));
 }
 
 // Inode numbers repeat across file systems: two fresh tmpfs mounts number
@@ -101,7 +101,7 @@ TEST_F(PosixFiles, SameInodeOnAnotherFileSystemIsAnotherFile) {
       ::_exit(kInodesDiffer);
     const std::unique_ptr<OpenedInputFile> input = files_.openInput(first + "/art.ans");
     const OutputOpening output = files_.openExistingOutput(second + "/art.ans");
-    const bool same = files_.sameFile(first + "/art.ans", second + "/art.ans") || !input ||
+    const bool same = namesSameFile(files_, first + "/art.ans", second + "/art.ans") || !input ||
                       !output.file || input->identity() == output.file->identity();
     ::_exit(same ? kSame : kDifferent);
   }

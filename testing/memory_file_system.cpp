@@ -110,11 +110,6 @@ bool MemoryFileSystem::isFileAtOneOf(const std::set<std::string>& paths,
   });
 }
 
-bool MemoryFileSystem::sameFile(const std::string& first, const std::string& second) {
-  const std::shared_ptr<Node> node = find(first);
-  return node != nullptr && node == find(second);
-}
-
 bool MemoryFileSystem::isDanglingLink(const std::string& path) {
   return danglingLinks_.contains(path);
 }
@@ -136,6 +131,12 @@ OutputOpening MemoryFileSystem::openExistingOutput(const std::string& path) {
 }
 
 OutputOpening MemoryFileSystem::createNewOutput(const std::string& path) {
+  OutputOpening opening = created(path);
+  if (afterCreate) afterCreate(path, opening.file != nullptr);
+  return opening;
+}
+
+OutputOpening MemoryFileSystem::created(const std::string& path) {
   if (path.empty()) return {nullptr, OutputOpenError::nothingThere};
   // As on disk, an entry that stands there is found before the folder is
   // asked whether a file may be made in it.

@@ -58,9 +58,12 @@ class MemoryFileSystem final : public FileSystem {
   /// that path: the place to change the files as another process may while
   /// the overwrite question waits, which follows that look.
   std::function<void(const std::string& path)> afterLookup;
+  /// Runs right after each attempt to create a new output (createNewOutput),
+  /// with its path and whether a file was made there: the place to change
+  /// the files as another process may between that attempt and the next look.
+  std::function<void(const std::string& path, bool created)> afterCreate;
 
   bool exists(const std::string& path) override;
-  bool sameFile(const std::string& first, const std::string& second) override;
   std::optional<FileIdentity> identityAt(const std::string& path) override;
   bool isConsoleFile(const FileIdentity& file) override;
   bool isErrorFile(const FileIdentity& file) override;
@@ -80,6 +83,7 @@ class MemoryFileSystem final : public FileSystem {
   bool isFileAtOneOf(const std::set<std::string>& paths, const FileIdentity& file) const;
   std::shared_ptr<Node> makeNode(std::string bytes, bool directory);
   OutputOpening opened(std::shared_ptr<Node> node) const;
+  OutputOpening created(const std::string& path);
 
   std::map<std::string, std::shared_ptr<Node>> nodes_;
   std::set<std::string> danglingLinks_;

@@ -133,16 +133,22 @@ void playStep(const PtyStep& step, int master) {
 }
 
 // Plays, once each, the steps whose text has appeared anywhere so far.
+// `scanned` is how much of the output earlier calls searched: only what
+// came since (and a text's length before it, for a text cut across two
+// reads) is searched again, so that a long output whose texts never come
+// costs a pass over it, not one per read.
 void playStepsInAnyOrder(const PtyRequest& request, int master, PtyResult& result,
-                         std::vector<bool>& played) {
+                         std::vector<bool>& played, std::size_t& scanned) {
   played.resize(request.script.size());
   for (std::size_t i = 0; i < request.script.size(); ++i) {
-    if (played[i] || result.output.find(request.script[i].whenOutputContains) == std::string::npos)
-      continue;
+    const std::string& text = request.script[i].whenOutputContains;
+    const std::size_t from = scanned > text.size() ? scanned - text.size() : 0;
+    if (played[i] || result.output.find(text, from) == std::string::npos) continue;
     playStep(request.script[i], master);
     played[i] = true;
     ++result.stepsDone;
   }
+  scanned = result.output.size();
 }
 
 // In the session leader: runs the command in an orphaned process group. A
@@ -192,7 +198,7 @@ void playStepsInAnyOrder(const PtyRequest& request, int master, PtyResult& resul
 void playScript(const PtyRequest& request, int master, PtyResult& result, std::size_t& searchFrom,
                 std::vector<bool>& played) {
   if (request.stepsInAnyOrder) {
-    playStepsInAnyOrder(request, master, result, played);
+    playStepsInAnyOrder(request, master, result, played, searchFrom);
     return;
   }
   while (result.stepsDone < request.script.size()) {

@@ -226,8 +226,10 @@ constexpr bool kAddressSanitizer =
 // Under every address-space limit, from one too small to load the tool to
 // one that lets it finish, the old output is either replaced by the
 // complete conversion or left as it was; where memory runs out after
-// start-up the report says so. The pass's memory is taken before the output
-// is emptied, and a failure to get it is no abort.
+// start-up the report says so, with status 217, wherever the limit falls:
+// the exception's own object and the report need memory too. The pass's
+// memory is taken before the output is emptied, and a failure to get it is
+// no abort. The steps are finer than the tool's few allocations are apart.
 TEST(FaultMatrix, AddressSpaceLimitNeverEmptiesTheOutput) {
   if (!emulatorCommand().empty())
     GTEST_SKIP() << "the emulator maps its own memory within the limit";
@@ -237,7 +239,7 @@ TEST(FaultMatrix, AddressSpaceLimitNeverEmptiesTheOutput) {
   dir.write("in.ans", "a\r\nb\r\n");
   int outOfMemoryReports = 0;
   bool finished = false;
-  for (int kibibytes = 1024; kibibytes <= 32768 && !finished; kibibytes += 128) {
+  for (int kibibytes = 1024; kibibytes <= 32768 && !finished; kibibytes += 16) {
     dir.write("out.ans", "old");
     const ProcessResult result =
         runTool({.arguments = {"in.ans", "out.ans", "-lf"},
@@ -252,6 +254,12 @@ TEST(FaultMatrix, AddressSpaceLimitNeverEmptiesTheOutput) {
       break;
     }
     EXPECT_EQ(dir.read("out.ans"), "old") << kibibytes << " KiB: " << result.standardError;
+    // Too little to start: the kernel ends with SIGSEGV a process it cannot
+    // map once exec has passed the point of no return. Any other signal (an
+    // abort where a throw found no memory) is the tool's.
+    if (result.termSignal != SIGSEGV) {
+      EXPECT_EQ(result.termSignal, 0) << kibibytes << " KiB: " << result.standardError;
+    }
     if (result.exitStatus == 217) {
       expectReport(result.standardError, "EOutOfMemory: Out of memory");
       ++outOfMemoryReports;

@@ -82,6 +82,20 @@ TEST(RunSequence, StopsAfterTheLineLimitWithoutUpdatingForTheLastLineEnd) {
   EXPECT_EQ(result.standardOutput, console);
 }
 
+// A device is an input as a file is: /dev/null reads as an empty file, so
+// adding a code gives the code alone.
+TEST(RunSequence, DeviceIsAnInput) {
+  TempDir dir;
+  const ProcessResult result =
+      runTool({.arguments = {"/dev/null", "out.ans", "-cl"}, .workingDirectory = dir.path()});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardError, "");
+  std::string console = "\n";  // the run's empty line
+  console += progressText({});
+  EXPECT_EQ(result.standardOutput, console);
+  EXPECT_EQ(dir.read("out.ans"), "|CL");
+}
+
 struct OverwriteCase {
   std::string name;
   std::optional<std::string> answer;  // nothing: standard input is /dev/null

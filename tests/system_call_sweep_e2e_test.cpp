@@ -261,7 +261,13 @@ TEST_P(Sweep, NothingIsLostWhicheverCallFails) {
   EXPECT_EQ(findings.str(), "") << "runs in which something was lost:\n" << findings.str();
 }
 
+/// Large enough for several blocks of the pass.
 std::string sauceInput() { return crlfLines(60000) + sauceRecord(); }
+/// For the terminal, which shows every progress update: a few bytes go
+/// through the pseudo-terminal for each byte of the input, and the large
+/// input's 5 MB a run made the terminal scenario take minutes on a busy
+/// machine. Its file side is swept without a terminal (NewOutput).
+std::string smallSauceInput() { return crlfLines(3000) + sauceRecord(); }
 std::string lfInput() { return lfLines(3000); }
 std::string noPauseInput() { return "|PO" + crlfLines(3000); }
 std::string clearScreenInput() { return "|CL" + crlfLines(3000); }
@@ -289,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A code missed after a failed read would be added a second time.
         SweepScenario{"RefusedCode", {"-cl"}, clearScreenInput, {.addClearScreen = true},
                       OutputBefore::none, false, true},
-        SweepScenario{"TerminalNewOutput", {"-lf", "--sauce"}, sauceInput, lfWithoutSauce(),
+        SweepScenario{"TerminalNewOutput", {"-lf", "--sauce"}, smallSauceInput, lfWithoutSauce(),
                       OutputBefore::none, true},
         SweepScenario{"TerminalReplacedOutput", {"-cl", "--po"}, noPauseInput,
                       clearScreenWithoutNoPause(), OutputBefore::agreedToReplace, true},
