@@ -29,6 +29,9 @@ std::vector<std::string> straceFailingCopy(const std::string& fault, int when) {
 }
 
 TEST(SystemCopyFallback, EveryRefusalGivesTheSameOutputAndConsoleText) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "LeakSanitizer cannot run in a traced process";
+#endif
   if (!emulatorCommand().empty()) GTEST_SKIP() << "strace does not run under an emulator";
   const ProcessResult probe = runCommand({"strace", "-qq", "-o", "/dev/null", "true"}, {});
   if (probe.exitStatus != 0) GTEST_SKIP() << "strace cannot trace here: " << probe.standardError;
