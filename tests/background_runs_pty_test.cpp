@@ -65,11 +65,15 @@ TEST(BackgroundJob, IsEndedBySigterm) {
   dir.write("out.ans", kOld);
   const std::string go = dir.file("go");
   ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
-  // The job is stopped at the question (it reads in the background); `kill
-  // %1` sends SIGCONT after SIGTERM. Once the job is gone, `jobs` tells how
-  // it ended.
-  const std::string script = R"("$@" & pid=$!; read _ < go; kill %1; )"
-                             R"(while kill -0 $pid 2>/dev/null; do :; done; jobs)";
+  // The job stops at the question (it reads in the background); the shell
+  // sends the signal once the job is stopped, so that `kill %1` follows
+  // SIGTERM with SIGCONT (under an emulator, whose own handler takes
+  // SIGTERM, a stopped job would otherwise wait for the SIGCONT for ever).
+  // Once the job is gone, `jobs` tells how it ended.
+  const std::string script =
+      R"("$@" & pid=$!; read _ < go; )"
+      R"(until grep -qs "^State:[[:space:]]*T" /proc/$pid/status; do :; done; kill %1; )"
+      R"(while kill -0 $pid 2>/dev/null; do :; done; jobs)";
   const PtyResult result =
       runCommandUnderPty(toolInShell(script, true),
                          {.arguments = {"in.ans", "out.ans", "-lf"},
