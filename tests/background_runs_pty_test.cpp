@@ -100,9 +100,17 @@ TEST(BackgroundJob, ReadingTheAnswerStopsItUntilItIsBroughtBack) {
   TempDir dir;
   dir.write("in.ans", kArt);
   dir.write("out.ans", kOld);
+  // Under an emulator, which takes the kernel's SIGTTIN in a handler of its
+  // own, a second SIGTTIN raised before the stop may still be delivered
+  // after `fg`: the job then stops once more (status 149) and is brought
+  // back again. Without one, the first `fg` must do.
+  const std::string bringBack =
+      emulatorCommand().empty() ? R"(fg %1 >/dev/null; s=$?; )"
+                                : R"(s=149; while [ $s = 149 ]; do fg %1 >/dev/null; s=$?; done; )";
   const std::string script =
       R"("$@" & until grep -qs "^State:[[:space:]]*T" /proc/$!/status; do :; done; )"
-      R"(echo "job stopped"; fg %1 >/dev/null; echo "status $?")";
+      R"(echo "job stopped"; )" +
+      bringBack + R"(echo "status $s")";
   const PtyResult result =
       runCommandUnderPty(toolInShell(script, true), {.arguments = {"in.ans", "out.ans", "-lf"},
                                                      .script = {{"job stopped", "n\n"}},
