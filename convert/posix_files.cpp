@@ -149,11 +149,14 @@ class PosixOutputFile final : public OpenedOutputFile {
   std::optional<FileIdentity> identity() override { return identityOf(fd_.get()); }
 
   /// Only a regular file has a length to cut; a device such as /dev/null
-  /// is written as it is (as opening with O_TRUNC would leave it).
+  /// is written as it is (as opening with O_TRUNC would leave it). A file
+  /// that is empty already (one just created) is left alone: on ext4 a cut
+  /// to nothing makes the close wait until every block written after it
+  /// has been placed on the disk, a few milliseconds per run.
   bool truncate() override {
     struct stat status {};
     if (::fstat(fd_.get(), &status) != 0) return false;
-    if (!S_ISREG(status.st_mode)) return true;
+    if (!S_ISREG(status.st_mode) || status.st_size == 0) return true;
     int result;
     do {
       result = ::ftruncate(fd_.get(), 0);
