@@ -12,6 +12,9 @@ namespace quorle {
 extern const LineEndKernels kSse2LineEndKernels;
 /// AVX2, for processors that report it.
 extern const LineEndKernels kAvx2LineEndKernels;
+/// AVX-512 with its byte, vector-length and VBMI2 parts, BMI2 and POPCNT,
+/// for processors that report all of them.
+extern const LineEndKernels kAvx512LineEndKernels;
 #endif
 
 #if defined(__aarch64__)

@@ -1,6 +1,7 @@
 #include "convert/line_end_kernels.h"
 
 #include <array>
+#include <cstddef>
 
 #include "convert/line_end_kernel_sets.h"
 
@@ -11,15 +12,28 @@ constexpr LineEndKernels kPortable = {"scalar", nullptr, nullptr};
 
 #if defined(__x86_64__)
 bool hasAvx2() { return __builtin_cpu_supports("avx2") != 0; }
+
+/// Every feature the AVX-512 file is compiled with.
+bool hasAvx512LineEndFeatures() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+
+/// The x86-64 paths this processor runs, narrowest first.
+std::size_t x86PathCount() {
+  if (!hasAvx2()) return 2;
+  return hasAvx512LineEndFeatures() ? 4 : 3;
+}
 #endif
 
 }  // namespace
 
 std::span<const LineEndKernels> AvailableLineEndKernels() {
 #if defined(__x86_64__)
-  static const std::array<LineEndKernels, 3> kAll = {kPortable, kSse2LineEndKernels,
-                                                     kAvx2LineEndKernels};
-  return std::span<const LineEndKernels>(kAll).first(hasAvx2() ? 3 : 2);
+  static const std::array<LineEndKernels, 4> kAll = {kPortable, kSse2LineEndKernels,
+                                                     kAvx2LineEndKernels, kAvx512LineEndKernels};
+  return std::span<const LineEndKernels>(kAll).first(x86PathCount());
 #elif defined(__aarch64__)
   static const std::array<LineEndKernels, 2> kAll = {kPortable, kNeonLineEndKernels};
   return kAll;

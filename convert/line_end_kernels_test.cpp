@@ -91,6 +91,10 @@ TEST_P(LineEndKernel, ConvertsWhatItTakesAndStaysInsideTheRoom) {
 /// selection reads them.
 std::string widestPathHere() {
 #if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2")) {
+    return "avx512";
+  }
   return __builtin_cpu_supports("avx2") ? "avx2" : "sse2";
 #elif defined(__aarch64__)
   return "neon";
