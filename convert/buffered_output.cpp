@@ -10,10 +10,11 @@ BufferedOutput::BufferedOutput(OutputFile& file, std::span<char> buffer)
     : file_(file), buffer_(buffer.data()), capacity_(buffer.size()) {}
 
 void BufferedOutput::append(const char* bytes, std::size_t count) {
-  if (count > capacity_ - used_) {
+  if (count > capacity_ - used_ || (used_ == 0 && count == capacity_)) {
     flush();
     if (count >= capacity_) {
-      // A run as large as the buffer goes straight to the file.
+      // A run as large as the buffer goes straight to the file, without a
+      // copy into the buffer.
       writeThrough(bytes, count);
       return;
     }
@@ -31,12 +32,15 @@ bool BufferedOutput::flush() {
 std::int64_t BufferedOutput::appendCopyOf(InputFile& input, std::int64_t offset,
                                           std::int64_t count) {
   if (!flush()) return 0;
-  return file_.appendCopyOf(input, offset, count);
+  const std::int64_t copied = file_.appendCopyOf(input, offset, count);
+  handedOver_ += copied;
+  return copied;
 }
 
 void BufferedOutput::writeThrough(const char* bytes, std::size_t count) {
   if (failed_ || count == 0) return;
   failed_ = !file_.write(std::span<const char>(bytes, count));
+  handedOver_ += static_cast<std::int64_t>(count);
 }
 
 }  // namespace quorle

@@ -39,6 +39,9 @@ class BufferedOutput {
   /// failed.
   std::int64_t appendCopyOf(InputFile& input, std::int64_t offset, std::int64_t count);
   bool failed() const { return failed_; }
+  /// Every byte appended so far, written or gathered: where the next one
+  /// lands in the file.
+  std::int64_t size() const { return handedOver_ + static_cast<std::int64_t>(used_); }
   /// True when bytes are gathered that have not been written yet.
   bool holdsBytes() const { return used_ > 0; }
 
@@ -49,6 +52,7 @@ class BufferedOutput {
   char* buffer_;
   std::size_t capacity_;
   std::size_t used_ = 0;
+  std::int64_t handedOver_ = 0;  // written by this object or copied by the system
   bool failed_ = false;
 };
 

@@ -17,6 +17,8 @@ namespace {
 constexpr std::int64_t kNowhere = std::numeric_limits<std::int64_t>::max();
 constexpr std::string_view kClearScreenCode = "|CL";
 constexpr std::string_view kNoPauseCode = "|PO";
+/// The page (and file-system block) size the system's copy works in.
+constexpr std::int64_t kSystemCopyPage = 4096;
 
 /// Finds one byte value in [from, limit) and remembers where, so that each
 /// byte of a span is searched once however often the caller asks.
@@ -87,6 +89,7 @@ class Pass {
   IoOutcome copyUnchangedBody();
   std::optional<std::int64_t> endOfAllowedLines();
   IoOutcome copyUnchanged(std::int64_t end, std::int64_t lastUpdate);
+  bool systemCopyKeepsPages() const;
   void advanceUnchanged(std::int64_t to, std::int64_t lastUpdate);
   void skipRemovedCodes() { position_ = afterRemovedCodes(position_); }
   std::int64_t afterRemovedCodes(std::int64_t position) const;
@@ -202,11 +205,13 @@ std::optional<std::int64_t> Pass::endOfAllowedLines() {
 
 /// Copies the input from position_ up to `end` as it is, a block at a time:
 /// by the system while it copies whole blocks, then through the buffers.
-/// While the output holds gathered bytes (codes written in front), the
+/// Bytes the window holds already (read to count the lines) go out from
+/// it. While the output holds gathered bytes (codes written in front), the
 /// block goes through the buffers and out with them.
 IoOutcome Pass::copyUnchanged(std::int64_t end, std::int64_t lastUpdate) {
   while (position_ < end) {
-    if (systemCopies_ && !output_.holdsBytes()) {
+    if (systemCopies_ && !output_.holdsBytes() && !input_.holds(position_) &&
+        systemCopyKeepsPages()) {
       const std::int64_t chunkEnd = std::min(end, position_ + chunkSize_);
       progress_.flush();  // show the progress before the copy waits on the input
       const std::int64_t copied = output_.appendCopyOf(inputFile_, position_, chunkEnd - position_);
@@ -224,11 +229,22 @@ IoOutcome Pass::copyUnchanged(std::int64_t end, std::int64_t lastUpdate) {
     const std::int64_t chunkEnd = std::min(end, input_.end());
     output_.append(input_.data() + (position_ - input_.start()),
                    static_cast<std::size_t>(chunkEnd - position_));
-    if (systemCopies_) output_.flush();  // the output is ready for the system's copy
+    if (systemCopies_ && systemCopyKeepsPages()) {
+      output_.flush();  // the output is ready for the system's copy
+    }
     if (output_.failed()) return IoOutcome::writeError;
     advanceUnchanged(chunkEnd, lastUpdate);
   }
   return IoOutcome::ok;
+}
+
+/// True when the input's bytes keep their place within a page of the
+/// output, as they do unless codes were added in front or left out. The
+/// system copies whole pages (or shares the file system's blocks) only
+/// then; bytes shifted against the pages cost it more than reading and
+/// writing them here.
+bool Pass::systemCopyKeepsPages() const {
+  return (output_.size() - position_) % kSystemCopyPage == 0;
 }
 
 /// One update for the position after each byte up to `to`, none past

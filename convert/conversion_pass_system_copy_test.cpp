@@ -63,21 +63,25 @@ TEST(ConversionPassSystemCopy, EndOnlyConversionsMatchTheReferenceWhateverTheSys
     const char* why;
     std::string input;
     ConversionOptions options;
+    bool bodyMoves;  ///< codes written in front or left out shift it against the pages
   };
   const Case cases[] = {
-      {"--sauce", art, endsOnly(true, false, false, false, -1)},
-      {"-cl", art, endsOnly(false, true, false, false, -1)},
-      {"-cl -po --sauce", art, endsOnly(true, true, true, false, -1)},
-      {"--cl --po", art, endsOnly(false, false, false, true, -1)},
-      {"--cl --po --sauce -cl", art, endsOnly(true, true, false, true, -1)},
-      {"-24", art, endsOnly(false, false, false, false, 24)},
-      {"-24 --cl --po -po", art, endsOnly(false, false, true, true, 24)},
-      {"-250, a limit in a later block", art, endsOnly(false, false, false, false, 250)},
-      {"-23 with fewer lines", fewLines, endsOnly(false, false, false, false, 23)},
-      {"-23 --sauce --cl with fewer lines", fewLines, endsOnly(true, false, false, true, 23)},
-      {"nothing changes", fewLines, endsOnly(false, false, false, false, -1)},
-      {"only the SAUCE record", testing::sauceRecord(), endsOnly(true, false, false, false, -1)},
-      {"an empty input", "", endsOnly(false, true, true, false, 24)},
+      {"--sauce", art, endsOnly(true, false, false, false, -1), false},
+      {"-cl", art, endsOnly(false, true, false, false, -1), true},
+      {"-cl -po --sauce", art, endsOnly(true, true, true, false, -1), true},
+      {"--cl --po", art, endsOnly(false, false, false, true, -1), true},
+      {"--cl --po --sauce -cl", art, endsOnly(true, true, false, true, -1), true},
+      {"--cl --po -cl -po, as many bytes in front", art, endsOnly(false, true, true, true, -1),
+       false},
+      {"-24", art, endsOnly(false, false, false, false, 24), false},
+      {"-24 --cl --po -po", art, endsOnly(false, false, true, true, 24), true},
+      {"-250, a limit in a later block", art, endsOnly(false, false, false, false, 250), false},
+      {"-23 with fewer lines", fewLines, endsOnly(false, false, false, false, 23), false},
+      {"-23 --sauce --cl with fewer lines", fewLines, endsOnly(true, false, false, true, 23), true},
+      {"nothing changes", fewLines, endsOnly(false, false, false, false, -1), false},
+      {"only the SAUCE record", testing::sauceRecord(), endsOnly(true, false, false, false, -1),
+       false},
+      {"an empty input", "", endsOnly(false, true, true, false, 24), true},
   };
   for (const Case& c : cases) {
     const PipeCodeOffsets codes = testing::referencePipeCodes(c.input);
@@ -94,9 +98,11 @@ TEST(ConversionPassSystemCopy, EndOnlyConversionsMatchTheReferenceWhateverTheSys
       EXPECT_TRUE(progress.updates() == expected.updates);
       EXPECT_TRUE(progress.wellFormed);
       // A body beyond the first block (which goes out with the codes written
-      // in front) is the system's to copy when it takes it.
+      // in front) is the system's to copy when it takes it, unless the body
+      // moved against the output's pages: the system would copy it no faster
+      // than the pass's own reads and writes.
       if (system.copies && system.stopsAfter < 0 && expected.output.size() > 2 * kBlock) {
-        EXPECT_GT(out.systemCopied, 0);
+        EXPECT_EQ(out.systemCopied > 0, !c.bodyMoves);
       }
     }
   }

@@ -255,14 +255,14 @@ TEST(ConversionPass, WriteFailureStopsThePassAtOnce) {
     std::size_t capacity;
     std::int64_t lastRead;
   };
-  // Blocks of 256 bytes. The output buffer holds one block: it goes out when
-  // the next block does not fit beside it, so writes come with every other
-  // block, the prefix with the first.
+  // Blocks of 256 bytes. The prefix goes out when the first block does not
+  // fit beside it; from then on each whole block goes to the file as it is
+  // read.
   const Case cases[] = {
       {"nothing fits", plain, addClearScreen, 0, 0},
       {"part of the prefix fits", plain, addClearScreen, 2, 0},
       {"the prefix fits, the first block not", plain, addClearScreen, 3, 0},
-      {"refused in the fifth block", plain, addClearScreen, 1000, 1024},
+      {"refused in the fourth block", plain, addClearScreen, 1000, 768},
       {"refused in the last block", plain, addClearScreen, 64 * 1024 - 1, 64 * 1024 - 256},
       {"refused while a CR waits for the next block", crAtBlockEnd, addClearScreenToLf, 0, 0},
   };
