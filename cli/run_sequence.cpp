@@ -72,7 +72,7 @@ class Run {
     if (auto end = refuseSameFile()) return *end;
     console_.writeLine("");
     // Everything the pass needs is taken before the output is touched.
-    buffers_.emplace(tuning_.blockSize);
+    passBuffers();
     if (auto end = openOutput()) return *end;
     return convert();
   }
@@ -81,6 +81,14 @@ class Run {
   using Step = std::optional<RunOutcome>;
 
   const ConversionOptions& options() const { return commandLine_.options; }
+
+  /// The pass's memory, taken at the first call: by the probe that reads
+  /// the whole input (into the pass's input block, so that no other memory
+  /// is taken or touched for it), else just before the output is opened.
+  const PassBuffers& passBuffers() {
+    if (!buffers_) buffers_.emplace(tuning_.blockSize);
+    return *buffers_;
+  }
 
   /// A refusal: its message line and the end of the run with status 0.
   Step refuse(std::string_view message) {
@@ -131,7 +139,8 @@ class Run {
     }
     if (options().lineEnding != LineEndingMode::none) {
       bool present = false;
-      if (auto end = answerOf(CarriageReturnProbe(*input_, tuning_), present)) return end;
+      if (auto end = answerOf(CarriageReturnProbe(*input_, passBuffers().input.span()), present))
+        return end;
       if (present && options().lineEnding == LineEndingMode::crlf)
         return refuseWithEmptyLine("The file all ready contains CRs. Aborting...");
       if (!present && options().lineEnding == LineEndingMode::lf)

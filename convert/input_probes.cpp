@@ -58,10 +58,14 @@ ProbeResult<bool> SauceProbe(InputFile& input) {
 }
 
 ProbeResult<bool> CarriageReturnProbe(InputFile& input, const PassTuning& tuning) {
+  const MemoryBlock block(tuning.blockSize);
+  return CarriageReturnProbe(input, block.span());
+}
+
+ProbeResult<bool> CarriageReturnProbe(InputFile& input, std::span<char> block) {
   const std::optional<std::int64_t> size = input.size();
   if (!size) return {IoOutcome::readError};
-  const MemoryBlock block(tuning.blockSize);
-  InputWindow window(input, block.span());
+  InputWindow window(input, block);
   for (std::int64_t position = 0; position < *size; position = window.end()) {
     if (!window.load(position, *size)) return {IoOutcome::readError};
     if (std::memchr(window.data(), kCR, window.length()) != nullptr) return {IoOutcome::ok, true};

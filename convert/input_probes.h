@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "convert/file_access.h"
 #include "convert/pass_tuning.h"
@@ -27,6 +28,11 @@ ProbeResult<bool> SauceProbe(InputFile& input);
 /// Reads blocks of `tuning.blockSize` bytes. A failed read, a file that ends
 /// before its size and an unknown size are read errors.
 ProbeResult<bool> CarriageReturnProbe(InputFile& input, const PassTuning& tuning = {});
+
+/// The same, reading into `block` (not empty), memory the caller has taken
+/// already: the run lends the pass's input block, so that no further memory
+/// is taken, or touched for the first time, for the probe.
+ProbeResult<bool> CarriageReturnProbe(InputFile& input, std::span<char> block);
 
 /// Where the pipe code made of the bar and the lower-case letters `first`,
 /// `second` stands: 0 or 3 when it begins there (letters in any case), or
