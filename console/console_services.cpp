@@ -25,9 +25,10 @@ ScreenGeometry terminalScreen(const std::optional<WindowSize>& size, TerminalCha
 
 // A long run of repeated bytes goes to the terminal as one block of whole
 // copies of at most this size, handed over as many times as it fits in the
-// run, behind what is buffered; the rest of the run, and a run shorter than
-// the block, join the buffer. A larger block would take fewer entries, but
-// the rest, copied into the buffer, would grow with it.
+// run, between what was buffered before it and what is buffered after it;
+// the rest of the run, and a run shorter than the block, join the buffer. A
+// larger block would take fewer entries, but the rest, copied into the
+// buffer, would grow with it.
 constexpr std::size_t kRepeatBlockSize = std::size_t{4} * 1024;
 
 }  // namespace
@@ -115,8 +116,16 @@ KeyPress ConsoleServices::readKey() {
 }
 
 void ConsoleServices::flush() {
-  if (buffer_.empty()) return;
-  terminal_.writeOutput(buffer_);
+  if (heldRun_.times > 0) {
+    // The run with the text in front of it and behind it: one call.
+    terminal_.writeOutputAroundRepeated(heldRun_.lead, heldRun_.block, heldRun_.times, buffer_);
+    heldRun_.lead.clear();
+    heldRun_.times = 0;
+  } else if (!buffer_.empty()) {
+    terminal_.writeOutput(buffer_);
+  } else {
+    return;
+  }
   buffer_.clear();
   ++drainCount_;
 }
@@ -153,17 +162,24 @@ bool ConsoleServices::runRecorded(const std::function<void()>& update, std::stri
 }
 
 // Sends `unit` `times` times, in order after what is buffered. A long run
-// goes to the terminal as one prepared block of copies, repeated; what is
-// left of it, less than a block, joins the buffer like a short run.
+// is held as one prepared block of copies, repeated, with what was buffered
+// in front of it; what is left of it, less than a block, starts the buffer
+// again like a short run. The next flush hands the run over with the text
+// on both sides in one call; a second long run first flushes the one held.
 void ConsoleServices::repeatUnit(const std::string& unit, std::uint64_t times) {
   if (unit.empty() || times == 0) return;
-  if (times * unit.size() >= kRepeatBlockSize) {
+  const bool longRun = times * unit.size() >= kRepeatBlockSize;
+  // One run is held at a time, and its block lives in repeated_, which the
+  // copies of another unit replace.
+  if (heldRun_.times > 0 && (longRun || unit != heldRun_.unit)) flush();
+  if (longRun) {
     const std::string_view block = repeated_.copiesOf(unit, times, kRepeatBlockSize);
     const std::size_t copiesPerBlock = block.size() / unit.size();
-    // What is buffered goes in front of the copies, in the same call.
-    terminal_.writeOutputThenRepeated(buffer_, block, times / copiesPerBlock);
+    heldRun_.lead.swap(buffer_);  // keeps both strings' memory for the next runs
     buffer_.clear();
-    ++drainCount_;
+    heldRun_.unit = unit;
+    heldRun_.block = block;
+    heldRun_.times = times / copiesPerBlock;
     times %= copiesPerBlock;
   }
   if (times == 0) return;

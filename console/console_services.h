@@ -70,7 +70,17 @@ class ConsoleServices {
   Terminal& terminal_;
   ScreenCursor cursor_;
   InputReader keys_;
+  /// A long run of copies held until the next flush, with the text that
+  /// was buffered before it; buffer_ holds what follows it.
+  struct HeldRun {
+    std::string lead;
+    std::string unit;
+    std::string_view block;  ///< copies of unit in repeated_
+    std::uint64_t times = 0;
+  };
+
   std::string buffer_;
+  HeldRun heldRun_;
   std::uint64_t drainCount_ = 0;
   RepeatedText repeated_;
   bool recording_ = false;

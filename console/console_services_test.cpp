@@ -371,6 +371,59 @@ TEST(ConsoleRepeatTest, StationaryUpdatesRunOnlyUntilTheyStandStill) {
   EXPECT_EQ(runScenario(moving, true).updateRuns, 50u);
 }
 
+// The progress of one block (a long run of one percent, with text on either
+// side) reaches the terminal in one call when it is flushed; a run of
+// another percent before that flush sends the first one on. The bytes are
+// those of the updates one by one.
+TEST(ConsoleRepeatTest, ALongRunGoesOutWithTheTextAroundItInOneCall) {
+  const auto percentUpdate = [](ConsoleServices& console, std::string_view field) {
+    console.moveCursor(static_cast<std::uint8_t>(console.cursorColumn() - 4), console.cursorRow());
+    console.writeText(field);
+  };
+  struct Step {
+    std::uint64_t times;
+    const char* field;
+  };
+  struct Case {
+    const char* why;
+    std::vector<Step> runs;
+    int calls;
+  };
+  const Case cases[] = {
+      {"one run", {{5000, " 42%"}}, 1},
+      {"two runs", {{5000, " 42%"}, {3000, " 43%"}}, 2},
+      {"a short run of the same field behind a long one", {{5000, " 42%"}, {7, " 42%"}}, 1},
+      {"a short run of another field behind a long one", {{5000, " 42%"}, {7, " 43%"}}, 2},
+  };
+  for (const Case& c : cases) {
+    std::string outputs[2];
+    int calls = 0;
+    for (const bool useRepeat : {false, true}) {
+      ScriptedTerminal terminal;
+      terminal.outputTerminal = false;
+      ConsoleServices console(terminal);
+      console.consoleStart();
+      console.writeText("Progress: ...");
+      console.flush();
+      const int before = terminal.writeCalls();
+      for (const Step& run : c.runs) {
+        const auto update = [&] { percentUpdate(console, run.field); };
+        if (useRepeat) {
+          console.repeat(run.times, update);
+        } else {
+          for (std::uint64_t i = 0; i < run.times; ++i) update();
+        }
+      }
+      console.writeText(" after");
+      console.flush();
+      calls = terminal.writeCalls() - before;
+      outputs[useRepeat ? 1 : 0] = terminal.output;
+    }
+    EXPECT_EQ(calls, c.calls) << c.why;
+    EXPECT_TRUE(outputs[0] == outputs[1]) << c.why;
+  }
+}
+
 TEST(ConsoleRepeatTest, MillionsOfRedirectedUpdatesGoOutInLargeBlocks) {
   ScriptedTerminal terminal;
   terminal.outputTerminal = false;

@@ -92,9 +92,9 @@ void PosixTerminal::writeOutputRepeated(std::string_view block, std::uint64_t ti
   writeRepeated(kOutput, block, times);
 }
 
-void PosixTerminal::writeOutputThenRepeated(std::string_view lead, std::string_view block,
-                                            std::uint64_t times) {
-  writeRepeated(kOutput, lead, block, times);
+void PosixTerminal::writeOutputAroundRepeated(std::string_view lead, std::string_view block,
+                                              std::uint64_t times, std::string_view tail) {
+  writeRepeated(kOutput, lead, block, times, tail);
 }
 
 }  // namespace quorle

@@ -56,12 +56,14 @@ class Terminal {
   virtual void writeOutputRepeated(std::string_view block, std::uint64_t times) {
     for (; times > 0; --times) writeOutput(block);
   }
-  /// Writes `lead`, then `block` `times` times; failures are ignored. A
-  /// terminal that can hand the kernel all of it at once overrides this.
-  virtual void writeOutputThenRepeated(std::string_view lead, std::string_view block,
-                                       std::uint64_t times) {
+  /// Writes `lead`, then `block` `times` times, then `tail`; failures are
+  /// ignored. A terminal that can hand the kernel all of it at once
+  /// overrides this.
+  virtual void writeOutputAroundRepeated(std::string_view lead, std::string_view block,
+                                         std::uint64_t times, std::string_view tail) {
     if (!lead.empty()) writeOutput(lead);
     writeOutputRepeated(block, times);
+    if (!tail.empty()) writeOutput(tail);
   }
 };
 

@@ -53,42 +53,42 @@ bool writeAll(int descriptor, std::span<const char> bytes) {
 }
 
 bool writeRepeated(int descriptor, std::span<const char> block, std::uint64_t times) {
-  return writeRepeated(descriptor, {}, block, times);
+  return writeRepeated(descriptor, {}, block, times, {});
 }
 
 bool writeRepeated(int descriptor, std::span<const char> lead, std::span<const char> block,
-                   std::uint64_t times) {
+                   std::uint64_t times, std::span<const char> tail) {
   if (block.empty()) times = 0;
-  if (times == 0) return writeAll(descriptor, lead);
-  // Only the first entry ever changes: it holds what is left of the lead,
-  // or of the copy where a short write ended. The others always hold the
-  // whole block. The entries (16 KiB) live off the stack, so that a small
-  // stack limit cannot make the write overflow it.
+  // The entries (16 KiB) live off the stack, so that a small stack limit
+  // cannot make the write overflow it.
   static thread_local std::array<iovec, kBatchSize> entries;
-  const auto used = static_cast<std::size_t>(std::min<std::uint64_t>(times + 1, kBatchSize));
-  std::fill_n(entries.begin(), used, entryFor(block));
-  std::size_t done = 0;  // bytes of the first copy already written
-  while (times > 0) {
-    const bool leading = !lead.empty();
-    entries[0] = entryFor(leading ? lead : block.subspan(done));
-    // With the lead in front, the copies start at the second entry.
-    const std::uint64_t copiesInBatch =
-        std::min<std::uint64_t>(times, kBatchSize - (leading ? 1 : 0));
-    const auto count = static_cast<int>(copiesInBatch + (leading ? 1 : 0));
-    const ssize_t written = ::writev(descriptor, entries.data(), count);
+  std::size_t done = 0;  // bytes of the first remaining copy already written
+  while (!lead.empty() || times > 0 || !tail.empty()) {
+    std::size_t count = 0;
+    if (!lead.empty()) entries[count++] = entryFor(lead);
+    const std::uint64_t copies = std::min<std::uint64_t>(times, kBatchSize - count);
+    for (std::uint64_t copy = 0; copy < copies; ++copy) {
+      entries[count++] = entryFor(copy == 0 ? block.subspan(done) : block);
+    }
+    if (copies == times && count < kBatchSize && !tail.empty()) entries[count++] = entryFor(tail);
+    const ssize_t written = ::writev(descriptor, entries.data(), static_cast<int>(count));
     if (written <= 0) {
       if (!mayRetry(descriptor, written)) return false;
       continue;
     }
-    std::uint64_t reached = done + static_cast<std::uint64_t>(written);
-    if (leading) {
-      const std::size_t ofLead = std::min(lead.size(), static_cast<std::size_t>(written));
-      lead = lead.subspan(ofLead);
-      reached = static_cast<std::uint64_t>(written) - ofLead;
-      if (!lead.empty()) continue;
+    // What the kernel took is taken from the lead, then the copies, then the tail.
+    auto taken = static_cast<std::uint64_t>(written);
+    const std::size_t ofLead = std::min<std::uint64_t>(lead.size(), taken);
+    lead = lead.subspan(ofLead);
+    taken -= ofLead;
+    const std::uint64_t ofCopies = std::min(taken, times * block.size() - done);
+    const std::uint64_t reached = done + ofCopies;
+    if (times > 0) {
+      times -= reached / block.size();
+      done = static_cast<std::size_t>(reached % block.size());
     }
-    times -= reached / block.size();
-    done = static_cast<std::size_t>(reached % block.size());
+    taken -= ofCopies;
+    tail = tail.subspan(static_cast<std::size_t>(taken));
   }
   return true;
 }

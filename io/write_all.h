@@ -18,10 +18,11 @@ bool writeAll(int descriptor, std::span<const char> bytes);
 /// buffer of its own nor a copy in this process.
 bool writeRepeated(int descriptor, std::span<const char> block, std::uint64_t times);
 
-/// Writes `lead`, then `block` `times` times, with the guarantees of
-/// writeAll: the text that stood before a run of copies goes to the kernel
-/// in the same writev as the copies.
+/// Writes `lead`, then `block` `times` times, then `tail`, with the
+/// guarantees of writeAll: the text that stands before and after a run of
+/// copies goes to the kernel in the same writev as the copies (as long as
+/// they fit in one).
 bool writeRepeated(int descriptor, std::span<const char> lead, std::span<const char> block,
-                   std::uint64_t times);
+                   std::uint64_t times, std::span<const char> tail);
 
 }  // namespace quorle

@@ -166,26 +166,29 @@ TEST(WriteRepeated, WritesEveryCopyInOrder) {
   }
 }
 
-TEST(WriteRepeated, WritesTheLeadThenEveryCopy) {
+TEST(WriteRepeated, WritesTheLeadEveryCopyThenTheTail) {
   struct Case {
     std::string lead;
     std::string block;
     std::uint64_t times;
+    std::string tail;
   };
-  // Around the 1024 entries of one writev, of which the lead takes one.
+  // Around the 1024 entries of one writev, of which the lead takes one and
+  // the tail another where they fit.
   const Case cases[] = {
-      {"lead", "abc", 0},    {"", "abc", 5},
-      {"lead", "", 5},       {"lead", "abc", 1},
-      {"lead", "abc", 1023}, {"lead", "abc", 1024},
-      {"lead", "abc", 1025}, {numberedBytes(100000), "  7%", 3000},
+      {"lead", "abc", 0, ""},        {"", "abc", 5, ""},
+      {"lead", "", 5, "tail"},       {"lead", "abc", 1, "tail"},
+      {"", "abc", 0, "tail"},        {"lead", "abc", 1022, "tail"},
+      {"lead", "abc", 1023, "tail"}, {"", "abc", 1024, "tail"},
+      {"lead", "abc", 1025, "tail"}, {numberedBytes(100000), "  7%", 3000, numberedBytes(70000)},
   };
   for (const Case& c : cases) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
     ASSERT_TRUE(file);
-    EXPECT_TRUE(writeRepeated(::fileno(file.get()), c.lead, c.block, c.times));
-    const std::string expected = c.lead + copies(c.block, c.times);
+    EXPECT_TRUE(writeRepeated(::fileno(file.get()), c.lead, c.block, c.times, c.tail));
+    const std::string expected = c.lead + copies(c.block, c.times) + c.tail;
     EXPECT_TRUE(contents(::fileno(file.get())) == expected)
-        << c.lead.size() << " + " << c.block.size() << " x" << c.times;
+        << c.lead.size() << " + " << c.block.size() << " x" << c.times << " + " << c.tail.size();
   }
 }
 
@@ -210,7 +213,7 @@ TEST(WriteRepeated, WaitsOnAFullNonBlockingPipeAndResumesInsideABlock) {
   EXPECT_TRUE(received == copies(block, times)) << "the bytes arrived out of order";
 }
 
-TEST(WriteRepeated, ResumesInsideALeadLongerThanThePipeTakes) {
+TEST(WriteRepeated, ResumesInsideALeadAndATailLongerThanThePipeTakes) {
   PipeEnds pipe = makePipe();
   ASSERT_EQ(::fcntl(pipe.writer.get(), F_SETFL, O_NONBLOCK), 0);
   std::string received;
@@ -219,13 +222,14 @@ TEST(WriteRepeated, ResumesInsideALeadLongerThanThePipeTakes) {
   });
   const std::string lead = numberedBytes(100000);
   const std::string block = numberedBytes(1000);
+  const std::string tail = numberedBytes(150000);
 
-  const bool written = writeRepeated(pipe.writer.get(), lead, block, 1300);
+  const bool written = writeRepeated(pipe.writer.get(), lead, block, 1300, tail);
   { FileDescriptor closed(std::move(pipe.writer)); }
   reader.join();
 
   EXPECT_TRUE(written);
-  EXPECT_TRUE(received == lead + copies(block, 1300)) << "the bytes arrived out of order";
+  EXPECT_TRUE(received == lead + copies(block, 1300) + tail) << "the bytes arrived out of order";
 }
 
 TEST(WriteRepeated, ReportsFailures) {

@@ -127,12 +127,15 @@ class ScriptedTerminal final : public Terminal {
     for (; times > 0; --times) output += block;
   }
 
-  /// Records the lead and every copy, and counts the call as one write.
-  void writeOutputThenRepeated(std::string_view lead, std::string_view block,
-                               std::uint64_t times) override {
+  /// Records the lead, every copy and the tail, and counts the call as one
+  /// write.
+  void writeOutputAroundRepeated(std::string_view lead, std::string_view block, std::uint64_t times,
+                                 std::string_view tail) override {
     bytesWritten += lead.size();
     if (keepOutput) output += lead;
     writeOutputRepeated(block, times);
+    bytesWritten += tail.size();
+    if (keepOutput) output += tail;
   }
 
  private:
