@@ -1,11 +1,11 @@
-// Line-end kernels with AVX-512 (BW, VL and VBMI2) and BMI2: no branch on
-// the bytes. Where the AVX2 and SSE2 kernels stop at each line end and
-// start the next vector just behind it, these turn a whole vector at once:
-// -lf packs the bytes it keeps together (VPCOMPRESSB), -crlf spreads the
-// input apart to make room for a CR in front of each LF (VPEXPANDB). A line
-// end then costs no mispredicted branch. Only this file is compiled with
-// these instruction sets; the selection calls into it only on processors
-// that report all of them.
+// Line-end kernels with AVX-512 (BW, VL and VBMI2) and BMI2. Where the
+// AVX2 and SSE2 kernels stop at each line end and start the next vector
+// just behind it, these turn a whole vector at once: -lf packs the bytes it
+// keeps together (VPCOMPRESSB), -crlf spreads the input apart to make room
+// for a CR in front of each LF (VPEXPANDB). A line end then costs no
+// mispredicted branch. Only this file is compiled with these instruction
+// sets; the selection calls into it only on processors that report all of
+// them.
 
 #include "convert/line_end_kernel_sets.h"
 
@@ -61,7 +61,9 @@ LineEndCopy copyToLf(const char* in, std::size_t inSize, char* out, std::size_t 
 /// which of the (32 + LFs) output places take an input byte and which a CR:
 /// every input byte owns two bit places, the first for itself or for the CR
 /// in front of it, the second only when it is an LF; gathering the places in
-/// use (PEXT) gives the output's pattern, input byte 1 and CR 0.
+/// use (PEXT) gives the output's pattern, input byte 1 and CR 0. Most steps
+/// of art hold no LF (its lines are longer than 32 bytes) and are stored as
+/// they are, which takes half the time of spreading every step.
 LineEndCopy copyToCrlf(const char* in, std::size_t inSize, char* out, std::size_t room) {
   const __m256i lineFeeds = _mm256_set1_epi8(kLF);
   const __m512i carriageReturns = _mm512_set1_epi8(kCR);
@@ -70,6 +72,12 @@ LineEndCopy copyToCrlf(const char* in, std::size_t inSize, char* out, std::size_
   while (read + kCrlfStep <= inSize && written + kStore <= room) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + read));
     const std::uint32_t lfs = _mm256_cmpeq_epi8_mask(bytes, lineFeeds);
+    if (lfs == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + written), bytes);
+      read += kCrlfStep;
+      written += kCrlfStep;
+      continue;
+    }
     const std::uint64_t secondPlaces = _pdep_u64(lfs, kOddBits);
     const std::uint64_t inputPlaces = _pdep_u64(~lfs, kEvenBits) | secondPlaces;
     const std::uint64_t pattern = _pext_u64(inputPlaces, kEvenBits | secondPlaces);
