@@ -88,10 +88,6 @@ std::string PosixTerminal::getOutCharacters() {
 // The console has nowhere to report a failed write: it is dropped.
 void PosixTerminal::writeOutput(std::string_view bytes) { writeAll(kOutput, bytes); }
 
-void PosixTerminal::writeOutputRepeated(std::string_view block, std::uint64_t times) {
-  writeRepeated(kOutput, block, times);
-}
-
 void PosixTerminal::writeOutputAroundRepeated(std::string_view lead, std::string_view block,
                                               std::uint64_t times, std::string_view tail) {
   writeRepeated(kOutput, lead, block, times, tail);

@@ -23,7 +23,6 @@ class PosixTerminal final : public Terminal {
   std::int64_t readInput(char* buffer, std::size_t size) override;
   std::string getOutCharacters() override;
   void writeOutput(std::string_view bytes) override;
-  void writeOutputRepeated(std::string_view block, std::uint64_t times) override;
   /// One writev for the lead, the copies and the tail.
   void writeOutputAroundRepeated(std::string_view lead, std::string_view block, std::uint64_t times,
                                  std::string_view tail) override;

@@ -50,19 +50,13 @@ class Terminal {
   virtual std::string getOutCharacters() { return {}; }
   /// Writes all bytes to standard output; failures are ignored.
   virtual void writeOutput(std::string_view bytes) = 0;
-  /// Writes `block` `times` times to standard output; failures are ignored.
-  /// A terminal that can hand the kernel one block many times at once
-  /// overrides this loop.
-  virtual void writeOutputRepeated(std::string_view block, std::uint64_t times) {
-    for (; times > 0; --times) writeOutput(block);
-  }
   /// Writes `lead`, then `block` `times` times, then `tail`; failures are
   /// ignored. A terminal that can hand the kernel all of it at once
-  /// overrides this.
+  /// overrides this loop.
   virtual void writeOutputAroundRepeated(std::string_view lead, std::string_view block,
                                          std::uint64_t times, std::string_view tail) {
     if (!lead.empty()) writeOutput(lead);
-    writeOutputRepeated(block, times);
+    for (; times > 0; --times) writeOutput(block);
     if (!tail.empty()) writeOutput(tail);
   }
 };

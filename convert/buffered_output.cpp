@@ -10,15 +10,14 @@ BufferedOutput::BufferedOutput(OutputFile& file, std::span<char> buffer)
     : file_(file), buffer_(buffer.data()), capacity_(buffer.size()) {}
 
 void BufferedOutput::append(const char* bytes, std::size_t count) {
-  if (count > capacity_ - used_ || (used_ == 0 && count == capacity_)) {
+  if (count >= capacity_) {
+    // A run as large as the buffer goes straight to the file, behind what
+    // is gathered, without a copy into the buffer.
     flush();
-    if (count >= capacity_) {
-      // A run as large as the buffer goes straight to the file, without a
-      // copy into the buffer.
-      writeThrough(bytes, count);
-      return;
-    }
+    writeThrough(bytes, count);
+    return;
   }
+  if (count > capacity_ - used_) flush();
   std::memcpy(buffer_ + used_, bytes, count);
   used_ += count;
 }

@@ -89,7 +89,7 @@ class Pass {
   IoOutcome copyUnchangedBody();
   std::optional<std::int64_t> endOfAllowedLines();
   IoOutcome copyUnchanged(std::int64_t end, std::int64_t lastUpdate);
-  bool systemCopyKeepsPages() const;
+  bool systemMayCopy() const;
   void advanceUnchanged(std::int64_t to, std::int64_t lastUpdate);
   void skipRemovedCodes() { position_ = afterRemovedCodes(position_); }
   std::int64_t afterRemovedCodes(std::int64_t position) const;
@@ -210,8 +210,7 @@ std::optional<std::int64_t> Pass::endOfAllowedLines() {
 /// block goes through the buffers and out with them.
 IoOutcome Pass::copyUnchanged(std::int64_t end, std::int64_t lastUpdate) {
   while (position_ < end) {
-    if (systemCopies_ && !output_.holdsBytes() && !input_.holds(position_) &&
-        systemCopyKeepsPages()) {
+    if (systemMayCopy() && !output_.holdsBytes() && !input_.holds(position_)) {
       const std::int64_t chunkEnd = std::min(end, position_ + chunkSize_);
       progress_.flush();  // show the progress before the copy waits on the input
       const std::int64_t copied = output_.appendCopyOf(inputFile_, position_, chunkEnd - position_);
@@ -229,22 +228,20 @@ IoOutcome Pass::copyUnchanged(std::int64_t end, std::int64_t lastUpdate) {
     const std::int64_t chunkEnd = std::min(end, input_.end());
     output_.append(input_.data() + (position_ - input_.start()),
                    static_cast<std::size_t>(chunkEnd - position_));
-    if (systemCopies_ && systemCopyKeepsPages()) {
-      output_.flush();  // the output is ready for the system's copy
-    }
+    if (systemMayCopy()) output_.flush();  // the output is ready for the system's copy
     if (output_.failed()) return IoOutcome::writeError;
     advanceUnchanged(chunkEnd, lastUpdate);
   }
   return IoOutcome::ok;
 }
 
-/// True when the input's bytes keep their place within a page of the
-/// output, as they do unless codes were added in front or left out. The
-/// system copies whole pages (or shares the file system's blocks) only
-/// then; bytes shifted against the pages cost it more than reading and
-/// writing them here.
-bool Pass::systemCopyKeepsPages() const {
-  return (output_.size() - position_) % kSystemCopyPage == 0;
+/// True while the system has not declined a copy and the input's bytes
+/// keep their place within a page of the output, as they do unless codes
+/// were added in front or left out. The system copies whole pages (or
+/// shares the file system's blocks) only then; bytes shifted against the
+/// pages cost it more than reading and writing them here.
+bool Pass::systemMayCopy() const {
+  return systemCopies_ && (output_.size() - position_) % kSystemCopyPage == 0;
 }
 
 /// One update for the position after each byte up to `to`, none past

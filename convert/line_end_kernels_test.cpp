@@ -91,8 +91,9 @@ TEST_P(LineEndKernel, ConvertsWhatItTakesAndStaysInsideTheRoom) {
 /// selection reads them.
 std::string widestPathHere() {
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2")) {
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
+      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt")) {
     return "avx512";
   }
   return __builtin_cpu_supports("avx2") ? "avx2" : "sse2";

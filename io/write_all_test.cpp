@@ -192,44 +192,38 @@ TEST(WriteRepeated, WritesTheLeadEveryCopyThenTheTail) {
   }
 }
 
-TEST(WriteRepeated, WaitsOnAFullNonBlockingPipeAndResumesInsideABlock) {
-  PipeEnds pipe = makePipe();
-  ASSERT_EQ(::fcntl(pipe.writer.get(), F_SETFL, O_NONBLOCK), 0);
-  std::string received;
-  std::thread reader([&received, end = std::move(pipe.reader)]() mutable {
-    received = readSlowly(std::move(end));
-  });
-  // The pipe takes 64 KiB at a time, no multiple of the 1000-byte block, so
-  // most writes stop inside a copy; 1300 copies are more than one writev.
+// The pipe takes 64 KiB at a time, no multiple of the 1000-byte block, so
+// most writes stop inside a copy; 1300 copies are more than one writev; the
+// lead and the tail are longer than the pipe takes at once.
+TEST(WriteRepeated, WaitsOnAFullNonBlockingPipeAndResumesWhereAWriteStopped) {
+  struct Case {
+    const char* why;
+    std::string lead;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {"inside a copy", "", ""},
+      {"inside the lead and the tail", numberedBytes(100000), numberedBytes(150000)},
+  };
   const std::string block = numberedBytes(1000);
   const std::uint64_t times = 1300;
+  for (const Case& c : cases) {
+    PipeEnds pipe = makePipe();
+    ASSERT_EQ(::fcntl(pipe.writer.get(), F_SETFL, O_NONBLOCK), 0);
+    std::string received;
+    std::thread reader([&received, end = std::move(pipe.reader)]() mutable {
+      received = readSlowly(std::move(end));
+    });
 
-  const bool written = writeRepeated(pipe.writer.get(), block, times);
-  { FileDescriptor closed(std::move(pipe.writer)); }  // the reader sees the end
-  reader.join();
+    const bool written = writeRepeated(pipe.writer.get(), c.lead, block, times, c.tail);
+    { FileDescriptor closed(std::move(pipe.writer)); }  // the reader sees the end
+    reader.join();
 
-  EXPECT_TRUE(written);
-  ASSERT_EQ(received.size(), block.size() * times);
-  EXPECT_TRUE(received == copies(block, times)) << "the bytes arrived out of order";
-}
-
-TEST(WriteRepeated, ResumesInsideALeadAndATailLongerThanThePipeTakes) {
-  PipeEnds pipe = makePipe();
-  ASSERT_EQ(::fcntl(pipe.writer.get(), F_SETFL, O_NONBLOCK), 0);
-  std::string received;
-  std::thread reader([&received, end = std::move(pipe.reader)]() mutable {
-    received = readSlowly(std::move(end));
-  });
-  const std::string lead = numberedBytes(100000);
-  const std::string block = numberedBytes(1000);
-  const std::string tail = numberedBytes(150000);
-
-  const bool written = writeRepeated(pipe.writer.get(), lead, block, 1300, tail);
-  { FileDescriptor closed(std::move(pipe.writer)); }
-  reader.join();
-
-  EXPECT_TRUE(written);
-  EXPECT_TRUE(received == lead + copies(block, 1300) + tail) << "the bytes arrived out of order";
+    EXPECT_TRUE(written) << c.why;
+    ASSERT_EQ(received.size(), c.lead.size() + block.size() * times + c.tail.size()) << c.why;
+    EXPECT_TRUE(received == c.lead + copies(block, times) + c.tail)
+        << c.why << ": the bytes arrived out of order";
+  }
 }
 
 TEST(WriteRepeated, ReportsFailures) {

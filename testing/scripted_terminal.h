@@ -117,25 +117,18 @@ class ScriptedTerminal final : public Terminal {
     if (keepOutput) output += bytes;
   }
 
-  /// Records the bytes of every copy, and counts the call as one write.
-  void writeOutputRepeated(std::string_view block, std::uint64_t times) override {
-    events.emplace_back("write repeated");
-    ++writeCalls_;
-    bytesWritten += block.size() * times;
-    if (!keepOutput) return;
-    output.reserve(output.size() + block.size() * times);
-    for (; times > 0; --times) output += block;
-  }
-
   /// Records the lead, every copy and the tail, and counts the call as one
   /// write.
   void writeOutputAroundRepeated(std::string_view lead, std::string_view block, std::uint64_t times,
                                  std::string_view tail) override {
-    bytesWritten += lead.size();
-    if (keepOutput) output += lead;
-    writeOutputRepeated(block, times);
-    bytesWritten += tail.size();
-    if (keepOutput) output += tail;
+    events.emplace_back("write repeated");
+    ++writeCalls_;
+    bytesWritten += lead.size() + block.size() * times + tail.size();
+    if (!keepOutput) return;
+    output.reserve(output.size() + lead.size() + block.size() * times + tail.size());
+    output += lead;
+    for (; times > 0; --times) output += block;
+    output += tail;
   }
 
  private:
