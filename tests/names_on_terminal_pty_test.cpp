@@ -18,20 +18,22 @@ namespace {
 const PtyStep kCursorReply{input::kPositionQuery, input::kPositionReply};
 
 /// OSC 2 (set the window title) in its 8-bit form, then U+009D (the same
-/// code as a UTF-8 character) and U+00E9, which stays.
+/// code as a UTF-8 character), U+00E9, which stays, and U+202E (the
+/// right-to-left override, which would show the rest of a name backwards).
 const std::string kSwitch =
     "-\x9d"
-    "2;T\x9c\xc2\x9d\xc3\xa9";
+    "2;T\x9c\xc2\x9d\xc3\xa9\xe2\x80\xae";
 const std::string kPath =
     "missing/x\x9d"
-    "2;T\x9c\xc2\x9d\xc3\xa9.ans";
+    "2;T\x9c\xc2\x9d\xc3\xa9\xe2\x80\xae.ans";
 
 struct Locale {
   const char* name;
   std::string shownSwitch, shownPath;
 };
-const Locale kEightBit{"C", "-?2;T?\xc2?\xc3\xa9", "missing/x?2;T?\xc2?\xc3\xa9.ans"};
-const Locale kUtf8{"C.UTF-8", "-?2;T??\xc3\xa9", "missing/x?2;T??\xc3\xa9.ans"};
+const Locale kEightBit{"C", "-?2;T?\xc2?\xc3\xa9\xe2?\xae",
+                       "missing/x?2;T?\xc2?\xc3\xa9\xe2?\xae.ans"};
+const Locale kUtf8{"C.UTF-8", "-?2;T??\xc3\xa9?", "missing/x?2;T??\xc3\xa9?.ans"};
 
 /// The tool with only `locale` in its environment's locale variables.
 std::vector<std::string> inLocale(const Locale& locale) {

@@ -35,10 +35,40 @@ std::size_t sequenceLength(std::string_view text, const Utf8Lead& lead) {
   return lead.following + 1;
 }
 
-// U+0080 to U+009F are C2 80 to C2 9F.
-bool isC1Character(std::string_view character) {
-  return character.size() == 2 && static_cast<unsigned char>(character[0]) == 0xC2 &&
-         isC1Byte(static_cast<unsigned char>(character[1]));
+// The code point of a well-formed UTF-8 character.
+char32_t codePointOf(std::string_view character) {
+  const auto first = static_cast<unsigned char>(character[0]);
+  if (character.size() == 1) return first;
+  // The lead byte keeps 7 - length bits of the value, each continuation 6.
+  char32_t value = first & (0x7FU >> character.size());
+  for (const char continuation : character.substr(1)) {
+    value = (value << 6U) | (static_cast<unsigned char>(continuation) & 0x3FU);
+  }
+  return value;
+}
+
+struct CodePointRange {
+  char32_t first, last;
+};
+// Characters that a terminal takes as commands or that change what the
+// text around them seems to say: the C1 codes; the zero-width characters
+// and direction marks (U+200B to U+200F), the line and paragraph separators
+// (U+2028, U+2029), the direction embeddings and overrides (U+202A to
+// U+202E), the invisible operators (U+2060 to U+2064), the direction
+// isolates (U+2066 to U+2069) and the zero-width no-break space (U+FEFF).
+// A name holding an override could read as another name: "evil", U+202E,
+// "sna.txt" shows as "eviltxt.ans".
+constexpr std::array kHiddenCharacters = {
+    CodePointRange{0x80, 0x9F},     CodePointRange{0x200B, 0x200F}, CodePointRange{0x2028, 0x202E},
+    CodePointRange{0x2060, 0x2064}, CodePointRange{0x2066, 0x2069}, CodePointRange{0xFEFF, 0xFEFF},
+};
+
+bool isHiddenCharacter(std::string_view character) {
+  const char32_t value = codePointOf(character);
+  for (const CodePointRange& range : kHiddenCharacters) {
+    if (value >= range.first && value <= range.last) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -63,7 +93,7 @@ std::string withControlBytesShown(std::string_view text, TerminalCharset charset
         charset == TerminalCharset::utf8 && value >= 0x80 ? utf8CharacterLength(text) : 0;
     if (length > 0) {
       const std::string_view character = text.substr(0, length);
-      shown += isC1Character(character) ? std::string_view("?") : character;
+      shown += isHiddenCharacter(character) ? std::string_view("?") : character;
       text.remove_prefix(length);
       continue;
     }

@@ -27,8 +27,11 @@ std::size_t utf8CharacterLength(std::string_view text);
 /// a command shown as '?', so that a name from outside (a path from a
 /// downloaded art pack) can only be shown, never reprogram the terminal:
 /// the control bytes; every byte 0x80 to 0x9F that is not part of a
-/// well-formed UTF-8 character; each UTF-8 character U+0080 to U+009F (one
-/// '?'); and on an eight-bit terminal every byte 0x80 to 0x9F.
+/// well-formed UTF-8 character; each UTF-8 character U+0080 to U+009F, and
+/// each invisible or reordering character (zero-width characters, direction
+/// marks, embeddings, overrides and isolates, the line and paragraph
+/// separators, U+FEFF), one '?' each, so that a name cannot hide or reorder
+/// what it says; and on an eight-bit terminal every byte 0x80 to 0x9F.
 std::string withControlBytesShown(std::string_view text, TerminalCharset charset);
 
 }  // namespace quorle

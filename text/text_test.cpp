@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "text/ascii_case.h"
 #include "text/control_bytes.h"
 #include "text/number_text.h"
@@ -70,6 +72,43 @@ TEST(ControlBytes, Utf8CharactersStayWholeUnlessTheyAreC1Codes) {
         << testing::PrintToString(std::string(entry.text));
   }
   EXPECT_EQ(withControlBytesShown("a\r\nb\x1b\x85", TerminalCharset::utf8), "a??b??");
+}
+
+// Characters that hide or reorder the text around them show as '?' on a
+// UTF-8 terminal; their neighbours in the code space stay as they are.
+TEST(ControlBytes, InvisibleAndReorderingCharactersShowAsQuestionMarks) {
+  const struct {
+    char32_t first, last;  // a hidden range
+  } hidden[] = {
+      {0x200B, 0x200F}, {0x2028, 0x202E}, {0x2060, 0x2064}, {0x2066, 0x2069}, {0xFEFF, 0xFEFF}};
+  const auto utf8 = [](char32_t value) {
+    std::string text;
+    if (value < 0x800) {
+      text += static_cast<char>(0xC0 | (value >> 6));
+    } else {
+      text += static_cast<char>(0xE0 | (value >> 12));
+      text += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+    }
+    text += static_cast<char>(0x80 | (value & 0x3F));
+    return text;
+  };
+  for (const auto& range : hidden) {
+    for (const char32_t value : {range.first, range.last}) {
+      EXPECT_EQ(withControlBytesShown("a" + utf8(value) + "b", TerminalCharset::utf8), "a?b")
+          << std::hex << static_cast<std::uint32_t>(value);
+    }
+    for (const char32_t neighbour : {range.first - 1, range.last + 1}) {
+      const std::string text = "a" + utf8(neighbour) + "b";
+      EXPECT_EQ(withControlBytesShown(text, TerminalCharset::utf8), text)
+          << std::hex << static_cast<std::uint32_t>(neighbour);
+    }
+  }
+  EXPECT_EQ(withControlBytesShown("nodir/evil\xE2\x80\xAEsna.txt", TerminalCharset::utf8),
+            "nodir/evil?sna.txt");
+  EXPECT_EQ(withControlBytesShown("wel\xE2\x80\x8B"
+                                  "come.ans",
+                                  TerminalCharset::utf8),
+            "wel?come.ans");
 }
 
 TEST(NumberText, DecimalAndPadding) {
