@@ -39,6 +39,7 @@ ConsoleServices::~ConsoleServices() { consoleStop(); }
 
 void ConsoleServices::consoleStart() {
   const bool inputTerminal = terminal_.inputIsTerminal();
+  inputIsOtherSessions_ = inputTerminal && terminal_.inputIsOtherSessionsTerminal();
   // The terminal's own keys to get out, as they are set before raw mode.
   const std::string getOut = inputTerminal ? terminal_.getOutCharacters() : std::string();
   if (terminal_.outputIsTerminal()) {
@@ -59,7 +60,7 @@ void ConsoleServices::startOnTerminal(bool inputTerminal, std::string_view getOu
   rawMode_ = terminal_.enterRawMode();
   keys_.setSource(inputTerminal, inputTerminal && !rawMode_, getOut);
   cursor_ = ScreenCursor(terminalScreen(terminal_.windowSize(), terminal_.textCharset()));
-  findCursorPosition(inputTerminal && rawMode_);
+  findCursorPosition(inputTerminal && rawMode_ && !inputIsOtherSessions_);
   buffer_ += kResetAttributes;
 }
 
@@ -110,8 +111,12 @@ void ConsoleServices::moveCursor(std::uint8_t column, std::uint8_t row) {
   drainIfFull();
 }
 
+// What is typed on another session's terminal is meant for the programs of
+// that session (the shell a run was started from with setsid): no answer
+// can be read there.
 KeyPress ConsoleServices::readKey() {
   flush();
+  if (inputIsOtherSessions_) return {KeyPress::Kind::kReadFailed, 0};
   return keys_.readKey();
 }
 

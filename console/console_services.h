@@ -45,7 +45,8 @@ class ConsoleServices {
   /// when the target lies beyond the screen.
   void moveCursor(std::uint8_t column, std::uint8_t row);
   /// Waits for one key press and tells what arrived: a key, a get-out key,
-  /// a failed read or the end of input (see InputReader::readKey).
+  /// a failed read or the end of input (see InputReader::readKey). Standard
+  /// input on another session's terminal is not read: a failed read.
   KeyPress readKey();
 
   /// Hands everything buffered to the terminal.
@@ -85,6 +86,7 @@ class ConsoleServices {
   RepeatedText repeated_;
   bool recording_ = false;
   bool rawMode_ = false;
+  bool inputIsOtherSessions_ = false;
 };
 
 }  // namespace quorle

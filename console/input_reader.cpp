@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "console/wait_deadline.h"
 #include "text/byte_names.h"
 
 namespace quorle {
@@ -135,11 +136,14 @@ InputReader::NextByte InputReader::nextByte(int waitMilliseconds) {
 }
 
 // Waiting first keeps a read from failing at once on a standard input that
-// was left non-blocking; "nothing yet" there is no answer, and the wait is
-// taken again.
+// was left non-blocking; "nothing yet" there is no answer. Another reader
+// of the same terminal may take the byte a wait announced: the wait is then
+// taken again for the time that is left, so a bounded wait stays bounded
+// however many readers there are.
 InputReader::NextByte InputReader::nextRawByte(int waitMilliseconds) {
+  const WaitDeadline deadline(waitMilliseconds);
   for (;;) {
-    if (!terminal_.waitForInput(waitMilliseconds)) {
+    if (!terminal_.waitForInput(deadline.millisecondsLeft())) {
       // A wait without limit that ends without input: standard input cannot
       // be waited on, which is no answer either.
       return {waitMilliseconds < 0 ? ByteStatus::kFailed : ByteStatus::kWaitRanOut};

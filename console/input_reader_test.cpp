@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -458,6 +459,35 @@ TEST(ConsoleStopTest, LateReplyIsReadBeforeTheSettingsGoBack) {
   console.consoleStop();
   const std::vector<std::string> tail(terminal.events.end() - 3, terminal.events.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"wait 200", "read", "restore"}));
+}
+
+// Other readers of the same terminal take every byte a wait announces: each
+// read after a wait finds nothing. The wait for the reply is taken again
+// for the time that is left, and ends once it has run out, instead of
+// starting again in full for ever.
+TEST(ReadPositionReplyTest, ReadsLostToOtherReadersEndTheWaitInTime) {
+  class LosingEveryRace final : public testing::RedirectedTerminal {
+   public:
+    bool waitForInput(int milliseconds) override {
+      if (milliseconds < 0 || milliseconds > kReplyWaitMilliseconds) {
+        ADD_FAILURE() << "a wait of " << milliseconds << " ms";
+        return false;
+      }
+      // A hang guard: many times the whole wait.
+      if (std::chrono::steady_clock::now() - start_ > std::chrono::seconds(60)) {
+        ADD_FAILURE() << "the wait never ends";
+        return false;
+      }
+      return milliseconds > 0;
+    }
+    std::int64_t readInput(char* /*buffer*/, std::size_t /*size*/) override { return kTryAgain; }
+
+   private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  } terminal;
+  InputReader reader(terminal);
+  reader.setSource(true, false, "");
+  EXPECT_FALSE(reader.readPositionReply());
 }
 
 }  // namespace

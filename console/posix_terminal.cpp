@@ -1,7 +1,6 @@
 #include "console/posix_terminal.h"
 
 #include <cerrno>
-#include <chrono>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -9,6 +8,7 @@
 
 #include "console/locale_charset.h"
 #include "console/raw_mode.h"
+#include "console/wait_deadline.h"
 #include "io/write_all.h"
 
 namespace quorle {
@@ -16,12 +16,6 @@ namespace {
 
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
-
-int remainingMilliseconds(std::chrono::steady_clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 }  // namespace
 
@@ -33,6 +27,10 @@ PosixTerminal::~PosixTerminal() { restoreMode(); }
 bool PosixTerminal::outputIsTerminal() { return isatty(kOutput) == 1; }
 
 bool PosixTerminal::inputIsTerminal() { return isatty(kInput) == 1; }
+
+bool PosixTerminal::inputIsOtherSessionsTerminal() {
+  return inputIsTerminal() && standingOn(kInput) == TerminalStanding::kOtherSession;
+}
 
 std::optional<WindowSize> PosixTerminal::windowSize() {
   winsize size{};
@@ -53,19 +51,29 @@ void PosixTerminal::restoreMode() { stopRawMode(); }
 // it is brought to the foreground, instead of waiting unseen while the
 // shell reads what the person types.
 bool PosixTerminal::waitForInput(int milliseconds) {
-  if (milliseconds < 0 && outsideForegroundJob(kInput)) return true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  if (milliseconds < 0 && inputIsTerminal() &&
+      standingOn(kInput) == TerminalStanding::kBackground) {
+    return true;
+  }
+  const WaitDeadline deadline(milliseconds);
   for (;;) {
     pollfd input{kInput, POLLIN, 0};
-    const int timeout = milliseconds < 0 ? -1 : remainingMilliseconds(deadline);
-    const int ready = poll(&input, 1, timeout);
+    const int ready = poll(&input, 1, deadline.millisecondsLeft());
     if (ready > 0) return true;  // a byte, the end of input or an error: read returns
     if (ready == 0) return false;
     if (errno != EINTR) return true;  // let the read report the failure
   }
 }
 
+// A terminal may have other readers beside this run, which take the byte a
+// wait announced: it is read without blocking. A pipe or a file is read as
+// it is (a non-blocking one says "nothing yet" too).
 std::int64_t PosixTerminal::readInput(char* buffer, std::size_t size) {
+  if (!inputIsTerminal_) inputIsTerminal_ = inputIsTerminal();
+  if (*inputIsTerminal_) {
+    const std::int64_t count = terminalReads_.read(buffer, size);
+    return count == TerminalReads::kNothingNow ? kTryAgain : count;
+  }
   for (;;) {
     const ssize_t count = read(kInput, buffer, size);
     if (count >= 0) return count;

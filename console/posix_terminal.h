@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "console/terminal.h"
+#include "console/terminal_reads.h"
 
 namespace quorle {
 
@@ -15,6 +18,7 @@ class PosixTerminal final : public Terminal {
 
   bool outputIsTerminal() override;
   bool inputIsTerminal() override;
+  bool inputIsOtherSessionsTerminal() override;
   std::optional<WindowSize> windowSize() override;
   TerminalCharset textCharset() override;
   bool enterRawMode() override;
@@ -26,6 +30,10 @@ class PosixTerminal final : public Terminal {
   /// One writev for the lead, the copies and the tail.
   void writeOutputAroundRepeated(std::string_view lead, std::string_view block, std::uint64_t times,
                                  std::string_view tail) override;
+
+ private:
+  std::optional<bool> inputIsTerminal_;
+  TerminalReads terminalReads_{0};
 };
 
 }  // namespace quorle

@@ -112,11 +112,19 @@ TerminalSettingsCalls systemTerminalSettingsCalls() {
 
 void useTerminalSettingsCalls(const TerminalSettingsCalls& replacement) { calls = replacement; }
 
-// A terminal that is not the process's controlling terminal has no
-// foreground job for it: tcgetpgrp fails.
-bool outsideForegroundJob(int descriptor) {
+// The foreground group is told only to a process whose controlling
+// terminal it is: tcgetpgrp fails (ENOTTY) on any other terminal. The group
+// compared is the process's own group, not its id: a run started by a
+// script without job control is in the foreground group without leading it.
+TerminalStanding standingOn(int descriptor) {
   const pid_t foreground = calls.foregroundGroup(descriptor);
-  return foreground > 0 && foreground != getpgrp();
+  if (foreground < 0) return TerminalStanding::kOtherSession;
+  if (foreground > 0 && foreground != getpgrp()) return TerminalStanding::kBackground;
+  return TerminalStanding::kForeground;
+}
+
+bool outsideForegroundJob(int descriptor) {
+  return standingOn(descriptor) != TerminalStanding::kForeground;
 }
 
 bool readTerminalSettings(int descriptor, termios& settings) {

@@ -38,10 +38,23 @@ void useTerminalSettingsCalls(const TerminalSettingsCalls& calls);
 /// cannot be read.
 bool readTerminalSettings(int descriptor, termios& settings);
 
-/// Whether this process is outside the foreground job of the terminal at
-/// `descriptor` (its controlling terminal, with another process group in
-/// the foreground). False for a terminal that is not the controlling one:
-/// no job control stands in the way there.
+/// Where this process stands on the terminal at `descriptor`.
+enum class TerminalStanding {
+  /// Its controlling terminal, with this process's group in the foreground
+  /// (or no group there at all).
+  kForeground,
+  /// Its controlling terminal, with another process group in the
+  /// foreground: a job in the background.
+  kBackground,
+  /// Not its controlling terminal: another session's (a run started with
+  /// setsid or sudo -b on the terminal of the shell it came from), whose
+  /// programs read and set it without knowing of this one.
+  kOtherSession,
+};
+TerminalStanding standingOn(int descriptor);
+
+/// Whether the terminal at `descriptor` is not this process's to use: a
+/// job in the background, or another session's terminal.
 bool outsideForegroundJob(int descriptor);
 
 /// Takes the terminal at `descriptor` into raw mode (rawSettings), unless

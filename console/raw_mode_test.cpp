@@ -28,6 +28,11 @@ using testing::runInChild;
 using testing::sameSettings;
 using testing::waitForChild;
 
+// The pseudo-terminal of these tests is no child's controlling terminal;
+// the foreground group they see is the one a test names.
+pid_t anotherGroup(int /*descriptor*/) { return getpgrp() + 1; }
+pid_t ownGroup(int /*descriptor*/) { return getpgrp(); }
+
 /// A pipe between the test and a child.
 struct Channel {
   Channel() {
@@ -91,7 +96,7 @@ class SteppedRun {
     child_ = runInChild([this, terminal] {
       goAhead = &goAhead_;
       report = &report_;
-      useTerminalSettingsCalls({gatedRead, gatedWrite, tcgetpgrp, tcdrain});
+      useTerminalSettingsCalls({gatedRead, gatedWrite, ownGroup, tcdrain});
       startRawMode(terminal);
       stopRawMode();
       report_.send(kRunEnded);
@@ -305,9 +310,6 @@ int failingWrite(int /*descriptor*/, const termios* /*settings*/) {
   return -1;
 }
 
-pid_t anotherGroup(int /*descriptor*/) { return getpgrp() + 1; }
-pid_t ownGroup(int /*descriptor*/) { return getpgrp(); }
-
 bool writeSeen = false;  // in the child
 
 int recordingWrite(int descriptor, const termios* settings) {
@@ -322,7 +324,7 @@ TEST(RawModeTest, SettingsComeBackWhateverTheDriverMadeOfTheRawOnes) {
   before.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
   terminal.change(before);
   const pid_t child = runInChild([&terminal] {
-    useTerminalSettingsCalls({tcgetattr, adjustingWrite, tcgetpgrp, tcdrain});
+    useTerminalSettingsCalls({tcgetattr, adjustingWrite, ownGroup, tcdrain});
     if (!startRawMode(terminal.slave)) return 1;
     if ((terminal.settings().c_lflag & ECHOCTL) == 0) return 2;  // not adjusted: no test
     stopRawMode();
@@ -359,7 +361,7 @@ TEST(RawModeTest, EveryCallIsMadeAgainAfterAnInterruption) {
   ASSERT_TRUE(terminal.opened());
   const termios before = terminal.settings();
   const pid_t child = runInChild([&terminal] {
-    useTerminalSettingsCalls({interruptedRead, interruptedWrite, tcgetpgrp, interruptedDrain});
+    useTerminalSettingsCalls({interruptedRead, interruptedWrite, ownGroup, interruptedDrain});
     if (!startRawMode(terminal.slave)) return 1;
     if (!isRaw(terminal.settings())) return 2;
     stopRawMode();
@@ -379,7 +381,7 @@ TEST(RawModeTest, TerminalFoundRawIsNeitherChangedNorPutBack) {
   const termios raw = rawSettings(terminal.settings());
   terminal.change(raw);
   const pid_t child = runInChild([&terminal] {
-    useTerminalSettingsCalls({tcgetattr, recordingWrite, tcgetpgrp, tcdrain});
+    useTerminalSettingsCalls({tcgetattr, recordingWrite, ownGroup, tcdrain});
     if (!startRawMode(terminal.slave)) return 1;  // raw mode is in effect all the same
     stopRawMode();
     return writeSeen ? 2 : 0;
@@ -399,8 +401,11 @@ TEST(RawModeTest, TerminalNotMadeRawIsNotAskedForTheCursorPosition) {
     const char* why;
     TerminalSettingsCalls calls;
   } cases[] = {
-      {"the settings cannot be changed", {tcgetattr, failingWrite, tcgetpgrp, tcdrain}},
+      {"the settings cannot be changed", {tcgetattr, failingWrite, ownGroup, tcdrain}},
       {"outside the foreground job", {tcgetattr, recordingWrite, anotherGroup, tcdrain}},
+      // No foreground group is told for a terminal that is not the
+      // process's controlling one: another session's.
+      {"another session's terminal", {tcgetattr, recordingWrite, tcgetpgrp, tcdrain}},
   };
   for (const auto& entry : cases) {
     SCOPED_TRACE(entry.why);

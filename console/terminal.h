@@ -23,6 +23,10 @@ class Terminal {
   virtual ~Terminal() = default;
   virtual bool outputIsTerminal() = 0;
   virtual bool inputIsTerminal() = 0;
+  /// Whether standard input is a terminal that is not this process's
+  /// controlling terminal: another session's, whose own programs (a shell)
+  /// read what is typed there.
+  virtual bool inputIsOtherSessionsTerminal() { return false; }
   /// The window size of the terminal on standard output, when it can be read.
   virtual std::optional<WindowSize> windowSize() = 0;
   /// How the terminal reads the bytes from 0x80 up, by the locale's

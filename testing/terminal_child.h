@@ -10,6 +10,8 @@
 #include <csignal>
 #include <functional>
 
+#include "console/raw_mode.h"
+
 /// In-process tests of the terminal's owner: a pseudo-terminal, and child
 /// processes that work on its slave side.
 namespace quorle::testing {
@@ -36,11 +38,16 @@ struct PseudoTerminal {
 
 /// Runs `body` in a child process of its own process group (so that a stop
 /// signal really stops it); the child ends with the status `body` returns,
-/// and dumps no core when a signal ends it.
+/// and dumps no core when a signal ends it. The pseudo-terminal is not the
+/// child's controlling terminal: the child is told that its own group is
+/// in the terminal's foreground, unless `body` puts in calls of its own.
 inline pid_t runInChild(const std::function<int()>& body) {
   const pid_t child = fork();
   if (child == 0) {
     setpgid(0, 0);
+    TerminalSettingsCalls calls = systemTerminalSettingsCalls();
+    calls.foregroundGroup = [](int /*descriptor*/) { return getpgrp(); };
+    useTerminalSettingsCalls(calls);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     _exit(body());

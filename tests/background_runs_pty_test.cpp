@@ -1,8 +1,10 @@
-// Runs that are not the terminal's foreground job, started by a shell on a
-// pseudo-terminal: from a script under `timeout` (no job control, so the
-// run is in a background process group) and as a background job (`&`).
-// They leave the terminal's settings alone, convert, and an ending signal
-// ends them.
+// Runs started by a shell on a pseudo-terminal. Those that are not the
+// terminal's foreground job, from a script under `timeout` (no job control,
+// so the run is in a background process group) and as a background job
+// (`&`), leave the terminal's settings alone, convert, and an ending signal
+// ends them. One in a session of its own (setsid) leaves the terminal alone
+// altogether. One started by a script without job control is in the
+// foreground group without leading it, and is a foreground run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include "io/write_all.h"
 #include "testing/console_texts.h"
 #include "testing/temp_dir.h"
+#include "testing/terminal_input.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
@@ -54,6 +57,51 @@ TEST(RunUnderTimeoutInAScript, ConvertsOrIsEndedByTheTimeout) {
     EXPECT_TRUE(result.settingsRestored);
     EXPECT_EQ(result.termSignal, 0);
   }
+}
+
+// A script without job control (sh -c) starts the run in the shell's own
+// process group, the terminal's foreground group, which the run does not
+// lead: it is a foreground run all the same, takes the terminal raw, and a
+// lone y answers without Enter.
+TEST(RunInAScriptWithoutJobControl, IsAForegroundRunAnsweredByALoneKey) {
+  TempDir dir;
+  dir.write("in.ans", kArt);
+  dir.write("out.ans", kOld);
+  const PtyResult result =
+      runCommandUnderPty(toolInShell(R"("$@"; echo "status $?")", false),
+                         {.arguments = {"in.ans", "out.ans", "-lf"},
+                          .script = {{input::kPositionQuery, input::kPositionReply},
+                                     {std::string(texts::kOverwriteQuestion), "y"}},
+                          .workingDirectory = dir.path(),
+                          .timeoutSeconds = 60});  // a hang guard only
+  EXPECT_EQ(result.stepsDone, 2u) << "no position query or no question: " << result.output;
+  EXPECT_NE(result.output.find("status 0"), std::string::npos) << result.output;
+  EXPECT_EQ(dir.read("out.ans"), kConverted) << "the lone y was not taken as the answer";
+  EXPECT_TRUE(result.settingsRestored);
+}
+
+// `setsid quorle ...` from a shell: the run has the shell's terminal on its
+// descriptors, but it is not the run's controlling terminal. It changes no
+// setting, asks nothing, and reads no answer there (what is typed is the
+// shell's): the existing output is kept, as after an answer that cannot be
+// read, and the key typed stays for the shell.
+TEST(RunInASessionOfItsOwn, LeavesTheTerminalAloneAndKeepsTheOutput) {
+  TempDir dir;
+  dir.write("in.ans", kArt);
+  dir.write("out.ans", kOld);
+  const PtyResult result =
+      runCommandUnderPty(toolInShell(R"(setsid "$@"; echo "status $?")", false),
+                         {.arguments = {"in.ans", "out.ans", "-lf"},
+                          .script = {{std::string(texts::kOverwriteQuestion), "y\n"}},
+                          .workingDirectory = dir.path(),
+                          .timeoutSeconds = 60,  // a hang guard only
+                          .asForegroundJob = true});
+  EXPECT_NE(result.output.find(texts::kAborting), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("status 0"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("\x1b[6n"), std::string::npos) << "asked for the position";
+  EXPECT_EQ(dir.read("out.ans"), kOld) << "a key typed for the shell answered the question";
+  EXPECT_EQ(result.unreadInput, "y\n") << "the run read what was typed for the shell";
+  EXPECT_TRUE(result.settingsRestored);
 }
 
 // `quorle ... &` in a shell with job control, waiting at the question in
