@@ -113,12 +113,16 @@ TerminalSettingsCalls systemTerminalSettingsCalls() {
 void useTerminalSettingsCalls(const TerminalSettingsCalls& replacement) { calls = replacement; }
 
 // The foreground group is told only to a process whose controlling
-// terminal it is: tcgetpgrp fails (ENOTTY) on any other terminal. The group
+// terminal it is: tcgetpgrp fails with ENOTTY on any other terminal. A
+// terminal that fails otherwise (EIO) is taken as the process's own: its
+// reads then fail or answer as they would. The group
 // compared is the process's own group, not its id: a run started by a
 // script without job control is in the foreground group without leading it.
 TerminalStanding standingOn(int descriptor) {
-  const pid_t foreground = calls.foregroundGroup(descriptor);
-  if (foreground < 0) return TerminalStanding::kOtherSession;
+  pid_t foreground = 0;
+  while ((foreground = calls.foregroundGroup(descriptor)) < 0 && errno == EINTR) {
+  }
+  if (foreground < 0 && errno == ENOTTY) return TerminalStanding::kOtherSession;
   if (foreground > 0 && foreground != getpgrp()) return TerminalStanding::kBackground;
   return TerminalStanding::kForeground;
 }

@@ -16,8 +16,10 @@ class WaitDeadline {
   /// What is left of the wait: -1 without limit, 0 once it has run out.
   int millisecondsLeft() const {
     if (unlimited_) return -1;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end_ - std::chrono::steady_clock::now());
+    // Rounded up: a wait taken at once is the whole wait, and one taken
+    // with less than a millisecond left still waits.
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
   }
 

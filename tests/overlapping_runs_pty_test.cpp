@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
@@ -111,9 +114,10 @@ std::size_t countOf(const std::string& text, std::string_view part) {
 /// at the overwrite question (by then it has made the terminal raw), and
 /// ends them in `endOrder` by answering each question and waiting for that
 /// run to end. Expects the terminal's settings afterwards to be those from
-/// before.
-void runOverlapping(const std::vector<char>& answers, const std::vector<std::size_t>& endOrder) {
-  SharedTerminal terminal;
+/// before. Called in the session that `terminal` is the controlling
+/// terminal of.
+void runOverlappingInSession(SharedTerminal& terminal, const std::vector<char>& answers,
+                             const std::vector<std::size_t>& endOrder) {
   TempDir dir;
   dir.write("in.ans", "art\r\nmore art\r\n");
   const termios before = terminal.settings();
@@ -142,6 +146,27 @@ void runOverlapping(const std::vector<char>& answers, const std::vector<std::siz
   }
   EXPECT_TRUE(sameSettings(terminal.settings(), before)) << "the terminal is left changed";
   EXPECT_FALSE(isRaw(terminal.settings()));
+}
+
+/// The runs share the terminal as the runs of `xargs -o -P` do: as their
+/// controlling terminal, in its foreground process group. A child of the
+/// test takes the terminal for a session of its own and starts them there;
+/// it ends with status 1 when an expectation failed (the failure is
+/// printed as it happens).
+void runOverlapping(const std::vector<char>& answers, const std::vector<std::size_t>& endOrder) {
+  SharedTerminal terminal;
+  const pid_t session = fork();
+  if (session == 0) {
+    alarm(600);  // a hang guard only
+    setsid();
+    ioctl(terminal.slave.get(), TIOCSCTTY, 0);
+    runOverlappingInSession(terminal, answers, endOrder);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  while (waitpid(session, &status, 0) < 0 && errno == EINTR) {
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(OverlappingRunsTest, TerminalEndsAsBeforeTheFirstRunWhateverTheOrder) {
