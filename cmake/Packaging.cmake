@@ -4,12 +4,14 @@
 #   bin/quorle                                      (rule in cli/CMakeLists.txt)
 #   share/man/man1/quorle.1.gz                      the manual page, gzipped as Debian does
 #   share/bash-completion/completions/quorle        the shell completions (rules in
-#   share/zsh/vendor-completions/_quorle            completions/CMakeLists.txt)
+#   share/zsh/site-functions/_quorle                completions/CMakeLists.txt;
+#                                                   vendor-completions below /usr)
 #   share/fish/vendor_completions.d/quorle.fish
 #   share/doc/<package>/changelog.gz                Debian changelog of a native package
 #   share/doc/<package>/copyright                   machine-readable copyright (DEP-5)
 #   share/doc/<package>/examples/                   the recipes the manual names
-#                                                   (the list in debian/examples)
+#                                                   (the list in debian/examples;
+#                                                   a #! script executable)
 #   share/lintian/overrides/<package>               only for a fully static tool
 # `cpack -G DEB` in the build folder packs the same tree below /usr.
 #
@@ -49,6 +51,9 @@ if(QUORLE_GZIP)
     DEPENDS ${QUORLE_DEBIAN_CHANGELOG}
     COMMENT "Compressing the Debian changelog")
   add_custom_target(quorle_man_page ALL DEPENDS ${man_page_gz} ${changelog_gz})
+  # Building the tool builds what its install needs, so that `cmake --install`
+  # works after `cmake --build build --target quorle`.
+  add_dependencies(quorle quorle_man_page)
   install(FILES ${man_page_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${changelog_gz} DESTINATION ${QUORLE_DOC_DIR})
 else()
@@ -62,7 +67,16 @@ install(FILES ${QUORLE_COPYRIGHT} DESTINATION ${QUORLE_DOC_DIR})
 file(STRINGS ${PROJECT_SOURCE_DIR}/debian/examples quorle_examples)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/debian/examples)
 list(TRANSFORM quorle_examples PREPEND ${PROJECT_SOURCE_DIR}/)
-install(FILES ${quorle_examples} DESTINATION ${QUORLE_DOC_DIR}/examples)
+# A script that starts with #! is run as the manual shows (pack.sh art bbs
+# ...): it is installed executable, in every package and the tarball alike.
+foreach(example IN LISTS quorle_examples)
+  file(READ ${example} example_start LIMIT 2)
+  if(example_start MATCHES "^#!")
+    install(PROGRAMS ${example} DESTINATION ${QUORLE_DOC_DIR}/examples)
+  else()
+    install(FILES ${example} DESTINATION ${QUORLE_DOC_DIR}/examples)
+  endif()
+endforeach()
 
 # The shell completions, with their checks.
 add_subdirectory(completions)
@@ -101,14 +115,21 @@ if(QUORLE_BUILD_TESTS)
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/checks/reproducible.sh ${CMAKE_CPACK_COMMAND}
             ${PROJECT_BINARY_DIR}/CPackConfig.cmake ${PROJECT_BINARY_DIR}/packaging-reproducible
             ${QUORLE_DEBIAN_CHANGELOG})
+  # Installed below /usr/local and below /usr, pack.sh is executable and zsh
+  # finds the completion on its own fpath.
+  add_test(NAME packaging.installed
+    COMMAND ${PROJECT_SOURCE_DIR}/packaging/checks/installed.sh ${CMAKE_COMMAND}
+            ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/packaging-installed)
   # A time limit only stops a hang: each is many times the test's time on a
   # 2-core machine loaded by other builds and tests (docs/hardening.md, CI).
   set_tests_properties(packaging.man_page_lint packaging.docs_generated packaging.reproducible
-    PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 120)
+    packaging.installed PROPERTIES SKIP_RETURN_CODE 77 LABELS packaging TIMEOUT 600)
   set_tests_properties(packaging.reproducible PROPERTIES TIMEOUT 900)
-  # Each packing test packs into a folder of its own, but the install that
-  # cpack runs writes its manifest into the build folder: one at a time.
-  set_tests_properties(packaging.reproducible PROPERTIES RESOURCE_LOCK quorle_cpack)
+  # Each packing or installing test writes into a folder of its own, but the
+  # install (cpack's too) writes its manifest into the build folder: one at a
+  # time.
+  set_tests_properties(packaging.reproducible packaging.installed
+    PROPERTIES RESOURCE_LOCK quorle_cpack)
 
   # The package and the tool as released: only a hardened build is checked.
   if(QUORLE_HARDENING)

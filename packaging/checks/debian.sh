@@ -4,9 +4,12 @@
 #   1. exports the tree (the files git tracks or would track, as they are in
 #      the working tree) into <folder>/quorle-<version>/, so that the build
 #      starts clean and dpkg-buildpackage writes its results into <folder>,
-#      never beside the source tree;
-#   2. dpkg-buildpackage -us -uc there: the source package (.dsc, .tar.xz) and
-#      the binary package quorle (the tests are not built: see debian/rules);
+#      never beside the source tree; a build/ and a build-<name>/ with a file
+#      each are put beside them, as a developer's tree holds them;
+#   2. dpkg-buildpackage -us -uc there: the source package (.dsc, .tar.xz),
+#      which must hold none of the build trees, and the binary package quorle
+#      (the tests are not built: see debian/rules), whose pack.sh must be
+#      executable (so must the one in quorle-static, step 5);
 #   3. lintian -I --pedantic on both, which must report nothing at all (tags
 #      accepted for a reason are overridden in debian/, each with its reason);
 #   4. autopkgtest with the null runner: it installs the built package on
@@ -39,12 +42,29 @@ echo "== export into $tree"
     [[ -e $file || -L $file ]] && printf '%s\0' "$file"  # not files deleted since
   done | tar --null -T - -cf -) | tar -C "$tree" -xf -
 
+mkdir "$tree/build" "$tree/build-arm64"
+touch "$tree/build/CMakeCache.txt" "$tree/build-arm64/CMakeCache.txt"
+
 echo "== dpkg-buildpackage -us -uc"
 (cd "$tree" && dpkg-buildpackage -us -uc) >"$out/build.log" 2>&1 ||
   { tail -40 "$out/build.log"; echo "dpkg-buildpackage failed: $out/build.log"; exit 1; }
 changes="$out/quorle_${version}_$arch.changes"
 deb="$out/quorle_${version}_$arch.deb"
 grep -E '^ [0-9a-f]{40} ' "$changes" | awk '{ print "   " $3 " " $2 " B" }'
+packed_build_trees=$(tar -tJf "$out/quorle_$version.tar.xz" | grep -E "^quorle-$version/build(-[^/]*)?/") || true
+if [[ -n $packed_build_trees ]]; then
+  echo "$packed_build_trees"
+  echo "the source package holds the build trees above (debian/source/options)"
+  exit 1
+fi
+echo "no build tree in the source package"
+
+# recipe_mode <.deb> <package>: the mode of the installed pack.sh, as ls shows it.
+recipe_mode() {
+  dpkg-deb -c "$1" | awk -v file="./usr/share/doc/$2/examples/pack.sh" '$6 == file { print $1 }'
+}
+[[ $(recipe_mode "$deb" quorle) == -rwxr-xr-x ]] ||
+  { echo "pack.sh in ${deb##*/}: mode $(recipe_mode "$deb" quorle), not -rwxr-xr-x"; exit 1; }
 
 echo "== lintian -I --pedantic ${changes##*/}"
 # (CI builds as root, which lintian finds worth a word; it is no tag.)
@@ -89,6 +109,9 @@ static_build="$out/static"
   { tail -40 "$out/static.log"; echo "the static package was not made: $out/static.log"; exit 1; }
 static_deb="$static_build/package/quorle-static_${version}_$arch.deb"
 [[ -e $static_deb ]] || { echo "cpack made no $static_deb"; exit 1; }
+[[ $(recipe_mode "$static_deb" quorle-static) == -rwxr-xr-x ]] ||
+  { echo "pack.sh in ${static_deb##*/}: mode $(recipe_mode "$static_deb" quorle-static), not -rwxr-xr-x"
+    exit 1; }
 
 # install_over <package> <.deb> <the other package>: installs the package
 # over the other one, which dpkg must remove, and packs a one-file folder
@@ -102,7 +125,7 @@ install_over() {
   pack_dir=$(mktemp -d "$out/pack.XXXXXX")
   mkdir "$pack_dir/art"
   printf 'one\r\ntwo\r\n' >"$pack_dir/art/screen.ans"
-  (cd "$pack_dir" && PATH=/usr/bin:/bin bash "/usr/share/doc/$package/examples/pack.sh" art bbs -lf) ||
+  (cd "$pack_dir" && PATH=/usr/bin:/bin "/usr/share/doc/$package/examples/pack.sh" art bbs -lf) ||
     { echo "the installed $package did not pack a file"; return 1; }
   [[ $(cat "$pack_dir/bbs/screen.ans") == $'one\ntwo' ]] ||
     { echo "the installed $package packed other bytes"; return 1; }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that the generated parts of the user documents are as scripts/docs
 # makes them (`scripts/docs --check` on the source tree), and that the check
-# itself tells a stale or incomplete document: on copies of the documents
-# and their sources, each spoilt one way, it must fail and name what is wrong.
+# itself tells a stale or incomplete document, or one that measures quorle
+# against another tool: on copies of the documents and their sources, each
+# spoilt one way, it must fail and name what is wrong.
 # Usage: docs.sh <source tree> <scratch folder>
 # Exits 77 (skipped) when python3 is missing.
 set -u
@@ -78,5 +79,12 @@ expect "manual without a part" "$tree" 1 \
 tree=$(copy readme-without-switches)
 remove_part "$tree/README.md" "switches" || failed=1
 expect "README without a part" "$tree" 1 "README.md: lacks the generated part 'switches'"
+
+tree=$(copy other-tool)
+echo "Unlike the original program, quorle stops at the
+first refusal." >>"$tree/docs/developers.md"
+line=$(($(wc -l <"$tree/docs/developers.md") - 1))
+expect "a sentence measuring quorle against another tool" "$tree" 1 \
+  "docs/developers.md:$line: \"original program\": say what quorle does and why, not how it compares with another tool"
 
 exit $failed

@@ -43,5 +43,10 @@ for package in "$@"; do
             *) echo "missing from the package: /$file"; failed=1 ;;
         esac
     done
+    # The recipe runs as the manual shows it (pack.sh art bbs ...).
+    recipe=./usr/share/doc/$name/examples/pack.sh
+    mode=$(echo "$contents" | awk -v file="$recipe" '$6 == file { print $1 }')
+    [ "$mode" = -rwxr-xr-x ] ||
+        { echo "$recipe in the package: mode ${mode:-(missing)}, not -rwxr-xr-x"; failed=1; }
 done
 exit $failed

@@ -2,18 +2,23 @@
 # Runs the scripting recipes of the README and the manual page, as they are
 # written in examples/, with the built tool:
 #   - converted (examples/converted.sh) tells a conversion, a refusal and a
-#     failure apart in bash, zsh and POSIX sh (dash) alike, and the shell
+#     failure apart in bash, zsh and POSIX sh (dash) alike, replaces an
+#     existing output whatever its caller's standard input holds, and the shell
 #     that runs it holds none of the progress text: its peak resident memory
 #     (VmHWM) on a 16 MiB input stays far below what capturing the console
 #     text costs, which is measured beside it as the control;
 #   - the folder loop (docs/snippets/strip-folder.sh) strips the records of a
-#     folder and names the file that has none, in each of those shells;
+#     folder and names the file that has none, in each of those shells, and
+#     leaves no temporary file behind;
 #   - pack.sh applies a set of changes to a pack of files made here, skipping
 #     those a file refuses, and every output is compared byte for byte; in a
 #     pack with an unreadable file, a subfolder and a file whose name already
 #     stands in the output folder it names each of these, leaves the existing
-#     file as it was, converts the rest and ends with status 1; with the art
-#     corpus (third argument) it also runs over a copy of the corpus.
+#     file as it was, converts the rest and ends with status 1; a mistyped
+#     change ends it with status 2 before anything is written, a dangling link
+#     is named; on a full output disk (a small tmpfs, as root) every name it
+#     leaves is a whole conversion and a second run completes the pack; with
+#     the art corpus (third argument) it also runs over a copy of the corpus.
 # That the README and the manual page show the recipes as they are written
 # here is the check packaging.docs_generated (scripts/docs makes both copies).
 # Usage: recipes_test.sh <quorle> <source folder> [<corpus folder>]
@@ -30,7 +35,11 @@ fail() {
 }
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# The small file system of the full-disk case is unmounted first, however
+# the test ends.
+trap '! mountpoint -q "$scratch/small" || umount "$scratch/small"; rm -rf "$scratch"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 cd "$scratch" || exit 1
 
 sauce_record() {
@@ -69,6 +78,15 @@ for shell in "${shells[@]}"; do
     ((got == expected)) || fail "converted in $shell: $label gave status $got, not $expected"
   done
   [[ $(cat conv.out) == $'one\ntwo' ]] || fail "converted in $shell: the conversion's output differs"
+  # The output exists now, and standard input is open with an n in it: the
+  # recipe answers the question itself, so that no key from the caller's
+  # input (or a terminal nobody watches) decides or holds it up.
+  printf 'old\n' >conv.out
+  # shellcheck disable=SC2016  # expanded by the shell tried
+  "$shell" -c '. "$1"; converted crlf.ans conv.out -lf' sh "$examples/converted.sh" <<<n
+  got=$?
+  [[ $got == 0 && $(cat conv.out) == $'one\ntwo' ]] ||
+    fail "converted in $shell: an existing output with input open gave status $got, not replaced"
   [[ ! -e refused.out ]] || fail "converted in $shell: a refusal wrote an output"
 
   rm -rf loop/clean
@@ -79,7 +97,8 @@ for shell in "${shells[@]}"; do
     fail "folder loop in $shell: printed <$loop_notes>"
   [[ $(cat loop/clean/record.ans) == "with record" ]] ||
     fail "folder loop in $shell: clean/record.ans differs"
-  [[ ! -e loop/clean/plain.ans ]] || fail "folder loop in $shell: wrote clean/plain.ans"
+  [[ $(ls -A loop/clean) == record.ans ]] ||
+    fail "folder loop in $shell: clean/ holds <$(ls -A loop/clean)>, not record.ans alone"
 done
 
 # --- converted: bounded memory ----------------------------------------------
@@ -133,6 +152,63 @@ head -c 18 art2/record.ans >expected-record-first  # -crlf refused, --sauce appl
 cmp -s bbs2/record.ans expected-record-first || fail "pack.sh: -crlf before --sauce differs"
 "$examples/pack.sh" art2 bbs3 --sauce -crlf >/dev/null
 cmp -s bbs3/record.ans expected-record || fail "pack.sh: --sauce then -crlf differs"
+
+# --- pack.sh: a mistyped change, a dangling link ------------------------------
+
+# A change quorle does not know is named before anything is written.
+packed=$("$examples/pack.sh" art typo-bbs --sauce "--cl --suace" -lf 2>&1)
+got=$?
+((got == 2)) || fail "pack.sh with a mistyped change: status $got, not 2"
+[[ $packed == "pack.sh: quorle knows no switch --suace" ]] ||
+  fail "pack.sh with a mistyped change: printed <$packed>"
+[[ ! -e typo-bbs ]] || fail "pack.sh with a mistyped change wrote typo-bbs"
+
+mkdir linked
+printf 'one\r\n' >linked/real.ans
+ln -s missing.ans linked/gone.ans
+packed=$("$examples/pack.sh" linked linked-bbs -lf 2>&1)
+got=$?
+((got == 1)) || fail "pack.sh with a dangling link: status $got, not 1"
+[[ $packed == "gone.ans: a dangling link, left out" ]] ||
+  fail "pack.sh with a dangling link: printed <$packed>"
+[[ $(ls -A linked-bbs) == real.ans && $(cat linked-bbs/real.ans) == one ]] ||
+  fail "pack.sh with a dangling link: linked-bbs holds <$(ls -A linked-bbs)>"
+
+# --- pack.sh on a full output disk ------------------------------------------
+
+# The output folder on a file system of its own, a 96 KiB tmpfs, and the art
+# on another: the pack fills it. Every name in the output folder is a whole
+# conversion (nothing else stands there), and a second run, with room,
+# converts what the first left out. Mounting takes root.
+# full_disk_pack <label>: runs pack.sh into small/bbs; checks what stands there.
+full_disk_pack() {
+  local label=$1 name
+  "$examples/pack.sh" big small/bbs -lf >"full-$label.txt" 2>&1
+  echo "pack.sh on a full disk, $label: status $?, $(grep -c 'left out' "full-$label.txt") left out"
+  while IFS= read -r name; do
+    cmp -s "small/bbs/$name" "big-expected/$name" ||
+      fail "pack.sh on a full disk, $label: small/bbs/$name is not the whole conversion"
+  done < <(ls -A small/bbs)
+}
+if ((EUID != 0)); then
+  echo "pack.sh on a full disk: not root, cannot mount a small file system; not tried"
+elif ! mkdir small || ! mount -t tmpfs -o size=96k tmpfs small 2>mount.txt; then
+  echo "pack.sh on a full disk: cannot mount a tmpfs ($(cat mount.txt)); not tried"
+else
+  mkdir big big-expected
+  for n in 1 2 3 4 5 6; do
+    seq -f "line %g of screen $n" 1 1500 | sed 's/$/\r/' >"big/screen$n.ans"
+    seq -f "line %g of screen $n" 1 1500 >"big-expected/screen$n.ans"
+  done
+  full_disk_pack "first run"
+  grep -q 'left out' full-"first run".txt ||
+    fail "pack.sh on a full disk: the disk never filled; $(du -sh big | cut -f1) packed into 96 KiB"
+  mount -o remount,size=4m small
+  full_disk_pack "second run, with room"
+  [[ $(ls small/bbs) == "$(ls big)" ]] ||
+    fail "pack.sh on a full disk: the second run left out <$(grep -v 'already exists' \
+      full-"second run, with room".txt)>"
+fi
 
 # --- pack.sh over a pack where some files cannot be packed -------------------
 
