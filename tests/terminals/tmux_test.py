@@ -3,27 +3,32 @@
 capture-pane (terminal_cases.py has the cases).
 
 tmux answers the cursor query itself, as it does for every program inside
-it. The server runs on a socket of its own (-L), so the cases never touch a
-tmux server of the person running them.
+it. Each case's server runs on a socket of its own (-S) in a folder that is
+removed afterwards, so the cases never touch a tmux server of the person
+running them.
 """
 
 import contextlib
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import terminal_cases  # noqa: E402
 
 
 class Tmux(terminal_cases.Terminal):
+    socket_folder = None  # set while terminals() runs
+
     def __init__(self, folder, shell_command, env):
         super().__init__(folder, shell_command, env)
-        self.socket = f"quorle-terms-{os.getpid()}-{os.path.basename(folder)}"
+        self.socket = os.path.join(self.socket_folder, os.path.basename(folder))
 
     def tmux(self, *words):
         return subprocess.run(
-            ["tmux", "-L", self.socket, *words],
+            ["tmux", "-S", self.socket, *words],
             env=self.env,
             stdin=subprocess.DEVNULL,
             capture_output=True,
@@ -55,7 +60,12 @@ class Tmux(terminal_cases.Terminal):
 
 @contextlib.contextmanager
 def terminals(_work):
-    yield Tmux
+    # A path under /tmp keeps the socket's name short enough.
+    Tmux.socket_folder = tempfile.mkdtemp(prefix="quorle-tmux-")
+    try:
+        yield Tmux
+    finally:
+        shutil.rmtree(Tmux.socket_folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
