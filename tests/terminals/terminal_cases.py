@@ -22,8 +22,9 @@ requires the same settings. Each case gets a fresh terminal in a folder of
 its own. The shell is bash with a fixed rc file: a plain prompt, every line
 appended to a history file as soon as it has run, and the status of every
 line appended to a status file; waiting for the shell means waiting for
-those files, and every line the shell runs must be the line typed. Every wait polls a condition up to a deadline many times what
-it takes on a loaded machine; nothing sleeps to synchronise.
+those files, and every line the shell runs must be the line typed. Every
+wait polls a condition up to a deadline many times what it takes on a
+loaded machine; nothing sleeps to synchronise.
 
 Exit status: 0 passed, 1 failed, 77 skipped (a program is missing).
 """
@@ -32,6 +33,7 @@ import argparse
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import time
 
@@ -162,7 +164,7 @@ class Shell:
 
     def wait_lines(self, count, terminal, seconds=SHELL_SECONDS):
         wait_for(
-            f"the shell's prompt after line {count} ({self.lines()[-1:]})",
+            f"the shell's prompt after line {count}",
             lambda: len(self.lines()) >= count,
             seconds,
             terminal,
@@ -370,7 +372,8 @@ def run_case(setup, terminal_class, name, case):
         case(setup, terminal, shell, folder)
         print(f"PASS {name} ({time.monotonic() - started:.1f} s)", flush=True)
         return True
-    except Failure as failure:
+    except (Failure, subprocess.TimeoutExpired) as failure:
+        # A terminal program's command that hangs fails the case too.
         print(f"FAIL {name} ({time.monotonic() - started:.1f} s): {failure}", flush=True)
         return False
     finally:
