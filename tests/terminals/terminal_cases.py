@@ -411,6 +411,9 @@ def main(programs, answer_keys, terminals):
     cases["parallel"] = parallel_case
     cases["setsid"] = setsid_case
     chosen = arguments.cases or list(cases)
+    unknown = [name for name in chosen if name not in cases]
+    if unknown:
+        parser.error(f"no case {', '.join(unknown)}; the cases: {', '.join(cases)}")
     with terminals(setup.work) as terminal_class:
         results = [run_case(setup, terminal_class, name, cases[name]) for name in chosen]
     failed = results.count(False)
