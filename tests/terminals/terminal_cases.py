@@ -308,7 +308,7 @@ def parallel_case(setup, terminal, shell, folder):
             shell.run(terminal, terminal.run_prefix + command, PARALLEL_SECONDS)
         except Failure as failure:
             left = describe_runs(setup.runs_in(folder))
-            raise Failure(f"{failure}\nruns still there: {left}") from None
+            raise Failure(f"{failure}\nruns still waiting: {left}") from None
         if shell.line_statuses()[-1] != "0":
             raise Failure(f"xargs ended with status {shell.line_statuses()[-1]}")
         for number, name in enumerate(names):
