@@ -33,9 +33,7 @@ std::vector<std::string> eventsOf(std::string_view bytes) {
   InputParser parser;
   std::vector<std::string> events;
   for (const char byte : bytes) {
-    std::optional<InputEvent> event =
-        byte == '|' ? parser.waitRanOut({.keepReplyStart = false, .loneEscapeIsKey = true})
-                    : parser.feed(byte);
+    std::optional<InputEvent> event = byte == '|' ? parser.waitRanOut() : parser.feed(byte);
     if (event) events.push_back(describe(*event));
   }
   return events;
@@ -204,7 +202,7 @@ TEST(InputGrammar, KeptReplyStartIsContinuedOnlyByFittingBytes) {
   struct Case {
     std::string name;
     std::string before;  // fed, then the wait runs out with a reply outstanding
-    bool loneEscapeIsKey;
+    bool keyAwaited;     // the reply is late: keys are read meanwhile
     std::string after;
     Events events;
   };
@@ -230,12 +228,14 @@ TEST(InputGrammar, KeptReplyStartIsContinuedOnlyByFittingBytes) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     InputParser parser;
+    parser.awaitReply();
+    // The wait for the reply alone runs out first: keys are awaited.
+    if (test.keyAwaited) {
+      EXPECT_FALSE(parser.waitRanOut());
+    }
     Events events;
     for (const char byte : test.before) EXPECT_FALSE(parser.feed(byte));
-    if (auto event =
-            parser.waitRanOut({.keepReplyStart = true, .loneEscapeIsKey = test.loneEscapeIsKey})) {
-      events.push_back(describe(*event));
-    }
+    if (auto event = parser.waitRanOut()) events.push_back(describe(*event));
     EXPECT_FALSE(parser.inSequence());
     for (const char byte : test.after) {
       if (auto event = parser.feed(byte)) events.push_back(describe(*event));
