@@ -191,6 +191,24 @@ TEST(InputGrammar, PasteIsOneReport) {
   for (const GrammarCase& test : cases) {
     EXPECT_EQ(eventsOf(test.bytes), test.events) << test.name;
   }
+}
+
+TEST(InputGrammar, PasteEndsAtItsEndMarkerRightAfterAnEscape) {
+  // An Escape that breaks a match of the end marker off begins the next
+  // match: the keys after the paste are keys.
+  const Events reportNY = {"report", "byte 110", "byte 121"};
+  // clang-format off
+  const GrammarCase cases[] = {
+      {"ending in Escape", "\x1b[200~yes\x1b\x1b[201~ny", reportNY},
+      {"of Escape alone", "\x1b[200~\x1b\x1b[201~ny", reportNY},
+      {"ending in ESC [", "\x1b[200~\x1b[\x1b[201~ny", reportNY},
+      {"ending in a cut-short end marker", "\x1b[200~\x1b[20\x1b[201~ny", reportNY},
+      {"ending in all but the end marker's ~", "\x1b[200~y\x1b[201\x1b[201~ny", reportNY},
+  };
+  // clang-format on
+  for (const GrammarCase& test : cases) {
+    EXPECT_EQ(eventsOf(test.bytes), test.events) << test.name;
+  }
   InputParser parser;
   for (const char byte : std::string_view("\x1b[200~y")) parser.feed(byte);
   EXPECT_TRUE(parser.inPaste());

@@ -182,6 +182,14 @@ TEST(ReadKeyTest, PastesAreReadWholeAndDropped) {
       {"paste split across reads", {"\x1b[20", "0~y", "es\x1b[2", "01", "~", "n"}, {"n"}},
       {"paste holding sequences", {"\x1b[200~\x1b[A\x1b\x1b[201\x1b[201~y"}, {"y"}},
       {"paste that never ends", {"\x1b[200~y", "", "n"}, {"n"}},
+      // An Escape right before the end marker: the paste ends there, and
+      // n is the answer (a y after it must not be taken first).
+      {"paste ending in Escape, n and y in the same burst",
+       {"\x1b[200~yes\x1b\x1b[201~ny"}, {"n", "y"}},
+      {"paste ending in a cut-short end marker, n and y in the same burst",
+       {"\x1b[200~yes\x1b[20\x1b[201~ny"}, {"n", "y"}},
+      {"paste ending in Escape, its end in the next read", {"\x1b[200~yes\x1b", "\x1b[201~ny"},
+       {"n", "y"}},
   };
   // clang-format on
   for (const KeyCase& test : cases) expectOnRawTerminal(test);
