@@ -361,14 +361,7 @@ std::optional<InputEvent> InputParser::waitRanOut() {
   return endSequence(awaited, loneEscapeIsKey);
 }
 
-std::optional<InputEvent> InputParser::inputEnded() {
-  reply_ = Reply::kNone;
-  if (state_ == State::kReplyRest) {
-    state_ = State::kGround;
-    pending_ = 0;
-  }
-  return endSequence(false, true);
-}
+std::optional<InputEvent> InputParser::inputEnded() { return endSequence(false, true); }
 
 std::optional<InputEvent> InputParser::endSequence(bool keepReplyStart, bool loneEscapeIsKey) {
   if (!inSequence()) return std::nullopt;

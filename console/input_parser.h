@@ -101,9 +101,8 @@ class InputParser {
   /// and is read afresh. Once the wait for the reply alone has run out, the
   /// reply is late: keys are read meanwhile.
   std::optional<InputEvent> waitRanOut();
-  /// No byte can come any more (the input ended, or a read failed): the
-  /// sequence in progress ends as after a wait that runs out, a kept start
-  /// of a reply is dropped, and no reply is awaited any more.
+  /// The input ended inside a sequence: it ends as after a wait that runs
+  /// out, and no beginning of it is kept as the start of a reply.
   std::optional<InputEvent> inputEnded();
 
   /// The position query went out: its reply is awaited, and until it comes
@@ -116,7 +115,10 @@ class InputParser {
   /// dropped. Whether a reply is awaited; the reader then feeds bytes while
   /// they may belong to it (mayBecomePositionReport) and calls forgetReply.
   bool runEnds();
-  /// No reply is awaited any more.
+  /// No reply is awaited any more: the reading at the end of the run is
+  /// over, or the input ended or failed while the reply alone was read.
+  /// The sequence in progress stays as it is: after a failed read its rest
+  /// may still come.
   void forgetReply() { reply_ = Reply::kNone; }
 
   /// How long the next byte may take, in milliseconds (kWaitWithoutLimit:

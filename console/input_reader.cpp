@@ -38,7 +38,7 @@ std::optional<CursorPosition> InputReader::readPositionReply() {
       return std::nullopt;
     }
     if (next.status != ByteStatus::kByte) {  // no reply can come
-      parser_.inputEnded();
+      parser_.forgetReply();
       return std::nullopt;
     }
     const std::optional<InputEvent> event = parser_.feed(next.byte);
@@ -71,13 +71,14 @@ KeyPress InputReader::readPress() {
         break;
       case ByteStatus::kEnd:
         // The end of input ends a sequence as a wait that runs out does.
-        event = parser_.inputEnded();
-        if (inSequence) break;
+        if (inSequence) {
+          event = parser_.inputEnded();
+          break;
+        }
         // From a terminal only the person's end-of-file key (or a hang-up)
         // ends the input; a pipe or a file simply ends.
         return {fromTerminal_ ? KeyPress::Kind::kGetOut : KeyPress::Kind::kEndOfInput, 0};
       case ByteStatus::kFailed:
-        parser_.inputEnded();
         return {KeyPress::Kind::kReadFailed, 0};
     }
     if (!event) continue;

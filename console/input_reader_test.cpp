@@ -400,6 +400,17 @@ TEST(ReadKeyTest, LatePositionReportIsNoKey) {
   }
 }
 
+TEST(ReadKeyTest, RestOfAReplyAfterAFailedReadIsNoKey) {
+  // A read fails inside the reply (EIO on a terminal being taken over):
+  // the start-up read gives up, and the reply's rest, when it comes, still
+  // ends the sequence it began instead of being typed.
+  ScriptedTerminal terminal;
+  terminal.type("\x1b[3");
+  terminal.failRead();
+  terminal.type(";1Rn");
+  expectPresses({"rest after the failure", {}, {"n"}}, terminal);
+}
+
 TEST(ReadKeyTest, SequenceBytesAreWaitedForLongerWhileAReplyIsAwaited) {
   // A reply that starts late on a 300-baud line: each byte after its Escape
   // comes 33 ms after the one before. Once it is in, Escape costs 10 ms again.
