@@ -1,10 +1,7 @@
 #include "console/input_parser.h"
 
-#include <algorithm>
-#include <charconv>
-#include <vector>
-
 #include "console/control_sequences.h"
+#include "console/sequence_parameters.h"
 #include "text/byte_names.h"
 
 namespace quorle {
@@ -40,8 +37,6 @@ constexpr unsigned kOtherModifiers = 2 | 8 | 16 | 32;
 constexpr unsigned kPress = 1;
 constexpr bool isRepeatOrRelease(unsigned event) { return event == 2 || event == 3; }
 
-bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
-
 // A private parameter marker ('<', '=', '>', '?') opens the parameters of
 // reports (SGR mouse, device attributes), never those of a key.
 bool isPrivateMarker(char byte) { return byte >= 0x3C && byte <= 0x3F; }
@@ -57,63 +52,21 @@ bool breaksString(char byte) {
 // parameters of a position report, at most kMaxReplyParameterBytes long.
 bool isPositionPrefix(std::string_view parameters) {
   if (parameters.size() > kMaxReplyParameterBytes) return false;
-  const std::size_t separator = parameters.find(';');
-  if (separator == 0) return false;
-  const std::string_view row = parameters.substr(0, separator);
-  const std::string_view column =
-      separator == std::string_view::npos ? std::string_view() : parameters.substr(separator + 1);
-  return std::all_of(row.begin(), row.end(), isDigit) &&
-         std::all_of(column.begin(), column.end(), isDigit);
+  const SequenceParameters fields(parameters);
+  switch (fields.fieldCount()) {
+    case 1:
+      return fields.isPlainNumber(0);
+    case 2:
+      return fields.isPlainNumber(0) && !fields.isEmpty(0) && fields.isPlainNumber(1);
+    default:
+      return false;
+  }
 }
 
+// The whole parameters of a position report: row ; column.
 bool isPositionParameters(std::string_view parameters) {
-  const std::size_t separator = parameters.find(';');
-  return isPositionPrefix(parameters) && separator != std::string_view::npos &&
-         separator + 1 < parameters.size();
-}
-
-std::optional<std::uint8_t> coordinate(std::string_view digits) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-    return std::nullopt;
-  }
-  if (value < 1 || value > kLargestScreenSide) return std::nullopt;
-  return static_cast<std::uint8_t>(value);
-}
-
-// The parameters of a control sequence: fields split at ';', each field
-// split at ':' into sub-fields. An empty sub-field stands for its default.
-using Fields = std::vector<std::vector<std::string_view>>;
-
-Fields fieldsOf(std::string_view parameters) {
-  Fields fields;
-  for (;;) {
-    const std::size_t end = std::min(parameters.find(';'), parameters.size());
-    std::string_view field = parameters.substr(0, end);
-    std::vector<std::string_view>& subfields = fields.emplace_back();
-    for (;;) {
-      const std::size_t colon = std::min(field.find(':'), field.size());
-      subfields.push_back(field.substr(0, colon));
-      if (colon == field.size()) break;
-      field.remove_prefix(colon + 1);
-    }
-    if (end == parameters.size()) return fields;
-    parameters.remove_prefix(end + 1);
-  }
-}
-
-// The number in a sub-field: `fallback` when it is empty or missing,
-// nothing when it is not a number.
-std::optional<unsigned> numberIn(const Fields& fields, std::size_t field, std::size_t subfield,
-                                 unsigned fallback) {
-  if (field >= fields.size() || subfield >= fields[field].size()) return fallback;
-  const std::string_view digits = fields[field][subfield];
-  if (digits.empty()) return fallback;
-  unsigned value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
+  const SequenceParameters fields(parameters);
+  return isPositionPrefix(parameters) && fields.fieldCount() == 2 && !fields.isEmpty(1);
 }
 
 // The byte a key with these modifiers types in a terminal's plain mode, when
@@ -145,16 +98,16 @@ std::optional<char> typedByte(unsigned code, unsigned shifted, unsigned modifier
 // press of any other key is a key; a repeat or a release is no key press
 // at all and is dropped like a report.
 InputEvent protocolKey(std::string_view parameters, char final) {
-  const Fields fields = fieldsOf(parameters);
+  const SequenceParameters fields(parameters);
   const bool modifyOtherKeys = final == '~';
   const std::size_t codeField = modifyOtherKeys ? 2 : 0;
   const std::size_t modifierField = 1;
-  const std::optional<unsigned> code = numberIn(fields, codeField, 0, 0);
-  const std::optional<unsigned> shifted = numberIn(fields, codeField, 1, 0);
-  const std::optional<unsigned> modifiers = numberIn(fields, modifierField, 0, 1);
-  const std::optional<unsigned> event = numberIn(fields, modifierField, 1, kPress);
+  const std::optional<unsigned> code = fields.number(codeField, 0, 0);
+  const std::optional<unsigned> shifted = fields.number(codeField, 1, 0);
+  const std::optional<unsigned> modifiers = fields.number(modifierField, 0, 1);
+  const std::optional<unsigned> event = fields.number(modifierField, 1, kPress);
   const bool wellFormed = code && *code > 0 && shifted && modifiers && *modifiers >= 1 && event &&
-                          (!modifyOtherKeys || fields.size() == 3);
+                          (!modifyOtherKeys || fields.fieldCount() == 3);
   if (!wellFormed) return InputEvent{InputEventKind::kKey};
   if (isRepeatOrRelease(*event)) return InputEvent{InputEventKind::kReport};
   if (*event != kPress) return InputEvent{InputEventKind::kKey};
@@ -167,13 +120,35 @@ InputEvent protocolKey(std::string_view parameters, char final) {
 // A key of a terminal's own form (a cursor or function key) that the
 // keyboard protocol marks as repeated or released: ESC [ 1 ; 1 : 3 A.
 bool isRepeatOrReleaseOfKey(std::string_view parameters) {
-  const std::optional<unsigned> event = numberIn(fieldsOf(parameters), 1, 1, kPress);
+  const std::optional<unsigned> event = SequenceParameters(parameters).number(1, 1, kPress);
   return event && isRepeatOrRelease(*event);
 }
 
 }  // namespace
 
 std::optional<InputEvent> InputParser::feed(char byte) {
+  std::optional<InputEvent> event = feedState(byte);
+  noteReply(event);
+  return event;
+}
+
+// The reply comes with its report. While it alone is read, too many bytes
+// before it (those that may still become it do not count) make it late.
+void InputParser::noteReply(const std::optional<InputEvent>& event) {
+  if (event && event->kind == InputEventKind::kPositionReport) {
+    reply_ = Reply::kNone;
+  } else if (reply_ == Reply::kAlone) {
+    ++bytesSinceQuery_;
+    const std::size_t mayBeReply = mayBecomePositionReport() ? pending_ : 0;
+    if (bytesSinceQuery_ - static_cast<int>(mayBeReply) > kMaxBytesBeforeReply) {
+      reply_ = Reply::kLate;
+    }
+  } else if (reply_ == Reply::kRunEnds) {
+    arrivedAtRunEnd_ = true;
+  }
+}
+
+std::optional<InputEvent> InputParser::feedState(char byte) {
   switch (state_) {
     case State::kGround:
       return feedGround(byte);
@@ -186,7 +161,7 @@ std::optional<InputEvent> InputParser::feed(char byte) {
       return end(InputEventKind::kKey);
     case State::kX10Mouse:
       // Any byte: the button and the two coordinates, each 32 more than its value.
-      ++pending_;
+      count();
       if (--mouseBytesLeft_ == 0) return end(InputEventKind::kReport);
       return std::nullopt;
     case State::kSs3:
@@ -219,7 +194,7 @@ std::optional<InputEvent> InputParser::feedEscape(char byte) {
     beginSequence();
     return InputEvent{InputEventKind::kKey};
   }
-  ++pending_;
+  count();
   switch (byte) {
     case '[':
       state_ = State::kCsi;
@@ -242,18 +217,18 @@ std::optional<InputEvent> InputParser::feedEscape(char byte) {
 std::optional<InputEvent> InputParser::feedCsi(char byte) {
   if (byte == kEsc) return restartWith(byte);
   if (byte == '[' && pending_ == 2) {  // the Linux console's F1 to F5
-    ++pending_;
+    count();
     state_ = State::kLinuxKey;
     return std::nullopt;
   }
   if (isParameterOrIntermediate(byte)) {
-    ++pending_;
+    count();
     if (byte < 0x30) intermediates_ = true;
     if (parameters_.size() <= kMaxKeptParameterBytes) parameters_ += byte;
     return std::nullopt;
   }
   if (isFinalByte(byte)) {
-    ++pending_;
+    count();
     return finishCsi(byte);
   }
   return restartWith(byte);
@@ -295,7 +270,7 @@ std::optional<InputEvent> InputParser::finishCsi(char final) {
 // Everything up to ESC [ 201 ~ is pasted text, Escape bytes included: no
 // key press.
 std::optional<InputEvent> InputParser::feedPaste(char byte) {
-  ++pending_;
+  count();
   if (byte == kPasteEnd[pasteEndMatched_]) {
     if (++pasteEndMatched_ == kPasteEnd.size()) return end(InputEventKind::kReport);
   } else {
@@ -308,7 +283,7 @@ std::optional<InputEvent> InputParser::feedPaste(char byte) {
 std::optional<InputEvent> InputParser::feedSs3(char byte) {
   if (byte == kEsc) return restartWith(byte);
   if (isParameterOrIntermediate(byte)) {
-    ++pending_;
+    count();
     return std::nullopt;
   }
   if (isFinalByte(byte)) return end(InputEventKind::kKey);
@@ -318,18 +293,18 @@ std::optional<InputEvent> InputParser::feedSs3(char byte) {
 std::optional<InputEvent> InputParser::feedString(char byte) {
   if (byte == kBel) return end(InputEventKind::kReport);
   if (byte == kEsc) {
-    ++pending_;
+    count();
     state_ = State::kStringEscape;
     return std::nullopt;
   }
   if (breaksString(byte)) return restartWith(byte);
-  ++pending_;
+  count();
   return std::nullopt;
 }
 
 std::optional<InputEvent> InputParser::feedReplyRest(char byte) {
   if (!continuesReply(byte)) return restartWith(byte);
-  ++pending_;
+  count();
   if (byte == '[') {
     replyBracket_ = true;
   } else if (byte == 'R') {
@@ -343,7 +318,6 @@ std::optional<InputEvent> InputParser::feedReplyRest(char byte) {
 bool InputParser::continuesReply(char byte) const {
   if (!replyBracket_) return byte == '[';
   if (byte == 'R') return isPositionParameters(parameters_);
-  if (!isDigit(byte) && byte != ';') return false;
   return isPositionPrefix(parameters_ + byte);
 }
 
@@ -366,6 +340,11 @@ std::optional<InputEvent> InputParser::endPositionReport() {
   return report;
 }
 
+// Counts a byte of the sequence in progress, up to kMaxCountedSequenceBytes.
+void InputParser::count() {
+  if (pending_ < kMaxCountedSequenceBytes) ++pending_;
+}
+
 void InputParser::beginSequence() {
   state_ = State::kEscape;
   pending_ = 1;
@@ -375,10 +354,19 @@ void InputParser::beginSequence() {
   mouseBytesLeft_ = 0;
 }
 
-std::optional<InputEvent> InputParser::waitRanOut(Cut cut) {
+std::optional<InputEvent> InputParser::waitRanOut() {
+  const bool awaited = reply_ == Reply::kAlone || reply_ == Reply::kLate;
+  const bool loneEscapeIsKey = reply_ != Reply::kAlone;
+  if (reply_ == Reply::kAlone) reply_ = Reply::kLate;
+  return endSequence(awaited, loneEscapeIsKey);
+}
+
+std::optional<InputEvent> InputParser::inputEnded() { return endSequence(false, true); }
+
+std::optional<InputEvent> InputParser::endSequence(bool keepReplyStart, bool loneEscapeIsKey) {
   if (!inSequence()) return std::nullopt;
   const bool loneEscape = state_ == State::kEscape;
-  if (cut.keepReplyStart && mayBecomePositionReport() && !(loneEscape && cut.loneEscapeIsKey)) {
+  if (keepReplyStart && mayBecomePositionReport() && !(loneEscape && loneEscapeIsKey)) {
     replyBracket_ = !loneEscape;
     state_ = State::kReplyRest;
     return std::nullopt;
@@ -392,6 +380,35 @@ std::optional<InputEvent> InputParser::waitRanOut(Cut cut) {
   state_ = State::kGround;  // cut short: neither a key nor a whole report
   pending_ = 0;
   return std::nullopt;
+}
+
+void InputParser::awaitReply() {
+  reply_ = Reply::kAlone;
+  bytesSinceQuery_ = 0;
+}
+
+bool InputParser::runEnds() {
+  if (reply_ == Reply::kNone) return false;
+  reply_ = Reply::kRunEnds;
+  arrivedAtRunEnd_ = false;
+  return true;
+}
+
+int InputParser::nextByteWait() const {
+  switch (reply_) {
+    case Reply::kAlone:
+      return kReplyWaitMilliseconds;
+    case Reply::kRunEnds:
+      // Only what is there already; once the reply has begun, its further
+      // bytes are waited for as on a slow line.
+      return arrivedAtRunEnd_ || inSequence() ? kLateReplyByteWaitMilliseconds : 0;
+    case Reply::kLate:
+      return inSequence() ? kLateReplyByteWaitMilliseconds : kWaitWithoutLimit;
+    case Reply::kNone:
+      break;
+  }
+  if (!inSequence()) return kWaitWithoutLimit;
+  return inPaste() ? kLateReplyByteWaitMilliseconds : kSequenceByteWaitMilliseconds;
 }
 
 bool InputParser::inSequence() const {
@@ -413,12 +430,15 @@ bool InputParser::mayBecomePositionReport() const {
 }
 
 std::optional<CursorPosition> reportedPosition(std::string_view parameters) {
-  const std::size_t separator = parameters.find(';');
-  if (separator == std::string_view::npos) return std::nullopt;
-  const auto row = coordinate(parameters.substr(0, separator));
-  const auto column = coordinate(parameters.substr(separator + 1));
-  if (!row || !column) return std::nullopt;
-  return CursorPosition{*column, *row};
+  if (!isPositionParameters(parameters)) return std::nullopt;
+  const SequenceParameters fields(parameters);
+  const std::optional<unsigned> row = fields.number(0, 0, 0);
+  const std::optional<unsigned> column = fields.number(1, 0, 0);
+  const auto onScreen = [](std::optional<unsigned> side) {
+    return side && *side >= 1 && *side <= static_cast<unsigned>(kLargestScreenSide);
+  };
+  if (!onScreen(row) || !onScreen(column)) return std::nullopt;
+  return CursorPosition{static_cast<std::uint8_t>(*column), static_cast<std::uint8_t>(*row)};
 }
 
 }  // namespace quorle

@@ -57,9 +57,32 @@ inline constexpr std::size_t kMaxReplyParameterBytes = 16;
 /// what it is: enough for a key of the keyboard protocols with its
 /// alternates and text; a longer sequence is a report.
 inline constexpr std::size_t kMaxKeptParameterBytes = 96;
+/// The most bytes of one sequence that are counted (pendingBytes): more
+/// than the longest sequence whose length tells anything (ESC [, the kept
+/// parameters and one more, a final byte). A paste or a control string
+/// may be far longer; it counts as this many.
+inline constexpr std::size_t kMaxCountedSequenceBytes = kMaxKeptParameterBytes + 4;
 
-/// Turns bytes, fed one at a time, into events. The reader tells it when the
-/// wait for the next byte of a sequence ran out; the parser never waits.
+/// A wait for the next byte without limit.
+inline constexpr int kWaitWithoutLimit = -1;
+/// How long each byte may take while the reply to the position query is
+/// awaited and nothing else is read.
+inline constexpr int kReplyWaitMilliseconds = 1000;
+/// The most bytes before the reply (keys typed ahead, other reports) that
+/// are read while nothing else is; a terminal that sends more without
+/// replying is taken as not replying yet.
+inline constexpr int kMaxBytesBeforeReply = 4096;
+/// How long each further byte of an escape sequence may take.
+inline constexpr int kSequenceByteWaitMilliseconds = 10;
+/// The same while a reply to the position query is late, and inside a
+/// paste: a 300-baud line brings a byte every 33 ms, and a paste comes as
+/// fast as the line carries it, in pieces as far apart.
+inline constexpr int kLateReplyByteWaitMilliseconds = 200;
+
+/// Turns bytes, fed one at a time, into events, and knows whether a reply
+/// to the position query is awaited. The reader asks it how long the next
+/// byte may take and tells it when that wait ran out; the parser never
+/// waits.
 class InputParser {
  public:
   /// Takes the next byte; the event it completes, if any. The bytes of an
@@ -67,36 +90,60 @@ class InputParser {
   /// control byte in a control sequence) are dropped without an event.
   std::optional<InputEvent> feed(char byte);
 
-  /// What to make of an unfinished sequence whose next byte did not come in
-  /// time.
-  struct Cut {
-    /// A reply to the position query is still awaited: a beginning that may
-    /// be its start (a lone Escape only when loneEscapeIsKey is false) is
-    /// kept, and the bytes that come next continue it as long as they fit a
-    /// position report; the first byte that does not fit drops it and is
-    /// read afresh.
-    bool keepReplyStart = false;
-    /// Escape alone is the Escape key (while a key is awaited).
-    bool loneEscapeIsKey = true;
-  };
-  /// The wait for the next byte of the sequence in progress ran out: the
-  /// sequence ends. Escape alone, or an Escape with the byte that would
+  /// The wait for the next byte (nextByteWait) ran out: the sequence in
+  /// progress ends. Escape alone, or an Escape with the byte that would
   /// begin a sequence but nothing more (ESC [, ESC O, ESC ], ...), is a key
   /// (Escape, Alt with that key); any longer unfinished sequence is cut
-  /// short and dropped, or kept as the reply's start (see Cut).
-  std::optional<InputEvent> waitRanOut(Cut cut);
+  /// short and dropped. While a reply is awaited, a beginning that may be
+  /// its start is kept instead (a lone Escape only while nothing but the
+  /// reply is read), and the bytes that come next continue it as long as
+  /// they fit a position report; the first byte that does not fit drops it
+  /// and is read afresh. Once the wait for the reply alone has run out, the
+  /// reply is late: keys are read meanwhile.
+  std::optional<InputEvent> waitRanOut();
+  /// The input ended inside a sequence: it ends as after a wait that runs
+  /// out, and no beginning of it is kept as the start of a reply.
+  std::optional<InputEvent> inputEnded();
+
+  /// The position query went out: its reply is awaited, and until it comes
+  /// nothing but the reply is read (bytes before it are passed over).
+  void awaitReply();
+  /// Whether nothing but the reply is being read: until it comes, the wait
+  /// for it runs out, or kMaxBytesBeforeReply bytes came before it.
+  bool readingReplyAlone() const { return reply_ == Reply::kAlone; }
+  /// The run ends: what has arrived of a late reply by now is read and
+  /// dropped. Whether a reply is awaited; the reader then feeds bytes while
+  /// they may belong to it (mayBecomePositionReport) and calls forgetReply.
+  bool runEnds();
+  /// No reply is awaited any more: the reading at the end of the run is
+  /// over, or the input ended or failed while the reply alone was read.
+  /// The sequence in progress stays as it is: after a failed read its rest
+  /// may still come.
+  void forgetReply() { reply_ = Reply::kNone; }
+
+  /// How long the next byte may take, in milliseconds (kWaitWithoutLimit:
+  /// as long as it takes): while the reply alone is read, the reply's wait;
+  /// at the end of the run nothing, once a late reply has begun to arrive
+  /// the late reply's wait; otherwise no limit outside a sequence, and
+  /// within one the sequence's wait (the late reply's wait while a reply
+  /// is late or inside a paste).
+  int nextByteWait() const;
 
   /// Inside a sequence whose further bytes come at once or not at all (the
   /// reader waits a short time for each), not in the kept start of a reply.
   bool inSequence() const;
-  /// Inside a bracketed paste, which may be long and come in pieces.
+  /// Inside a bracketed paste, which may be long and come in pieces, over
+  /// several lines.
   bool inPaste() const;
   /// Whether the bytes of the sequence in progress, or the kept start of a
   /// reply, may still become a position report.
   bool mayBecomePositionReport() const;
   /// How many bytes the sequence in progress (or the kept start of a
-  /// reply) has taken so far; 0 outside one.
+  /// reply) has taken so far, at most kMaxCountedSequenceBytes; 0 outside
+  /// one.
   std::size_t pendingBytes() const { return pending_; }
+  /// How many parameter bytes of the control sequence in progress are kept.
+  std::size_t keptParameterBytes() const { return parameters_.size(); }
 
  private:
   enum class State {
@@ -111,7 +158,15 @@ class InputParser {
     kReplyRest,     // the kept start of a reply, continued by fitting bytes
     kPaste,         // inside a bracketed paste
   };
+  // Where the reply to the position query stands.
+  enum class Reply {
+    kNone,     // not awaited
+    kAlone,    // awaited, and nothing else is read
+    kLate,     // awaited while keys are read
+    kRunEnds,  // what has arrived of it is read at the end of the run
+  };
 
+  std::optional<InputEvent> feedState(char byte);
   std::optional<InputEvent> feedGround(char byte);
   std::optional<InputEvent> feedEscape(char byte);
   std::optional<InputEvent> feedCsi(char byte);
@@ -123,8 +178,11 @@ class InputParser {
   std::optional<InputEvent> restartWith(char byte);
   std::optional<InputEvent> end(InputEventKind kind);
   std::optional<InputEvent> endPositionReport();
+  std::optional<InputEvent> endSequence(bool keepReplyStart, bool loneEscapeIsKey);
+  void noteReply(const std::optional<InputEvent>& event);
   bool continuesReply(char byte) const;
   void beginSequence();
+  void count();
 
   State state_ = State::kGround;
   std::size_t pending_ = 0;
@@ -137,6 +195,11 @@ class InputParser {
   int mouseBytesLeft_ = 0;
   // kPaste: how many bytes of the end marker came last.
   std::size_t pasteEndMatched_ = 0;
+  Reply reply_ = Reply::kNone;
+  // kAlone: the bytes read since the query went out.
+  int bytesSinceQuery_ = 0;
+  // kRunEnds: a byte has come since the run began to end.
+  bool arrivedAtRunEnd_ = false;
 };
 
 /// The position a position report names (its parameters, "row;column"),

@@ -33,9 +33,7 @@ std::vector<std::string> eventsOf(std::string_view bytes) {
   InputParser parser;
   std::vector<std::string> events;
   for (const char byte : bytes) {
-    std::optional<InputEvent> event =
-        byte == '|' ? parser.waitRanOut({.keepReplyStart = false, .loneEscapeIsKey = true})
-                    : parser.feed(byte);
+    std::optional<InputEvent> event = byte == '|' ? parser.waitRanOut() : parser.feed(byte);
     if (event) events.push_back(describe(*event));
   }
   return events;
@@ -193,6 +191,24 @@ TEST(InputGrammar, PasteIsOneReport) {
   for (const GrammarCase& test : cases) {
     EXPECT_EQ(eventsOf(test.bytes), test.events) << test.name;
   }
+}
+
+TEST(InputGrammar, PasteEndsAtItsEndMarkerRightAfterAnEscape) {
+  // An Escape that breaks a match of the end marker off begins the next
+  // match: the keys after the paste are keys.
+  const Events reportNY = {"report", "byte 110", "byte 121"};
+  // clang-format off
+  const GrammarCase cases[] = {
+      {"ending in Escape", "\x1b[200~yes\x1b\x1b[201~ny", reportNY},
+      {"of Escape alone", "\x1b[200~\x1b\x1b[201~ny", reportNY},
+      {"ending in ESC [", "\x1b[200~\x1b[\x1b[201~ny", reportNY},
+      {"ending in a cut-short end marker", "\x1b[200~\x1b[20\x1b[201~ny", reportNY},
+      {"ending in all but the end marker's ~", "\x1b[200~y\x1b[201\x1b[201~ny", reportNY},
+  };
+  // clang-format on
+  for (const GrammarCase& test : cases) {
+    EXPECT_EQ(eventsOf(test.bytes), test.events) << test.name;
+  }
   InputParser parser;
   for (const char byte : std::string_view("\x1b[200~y")) parser.feed(byte);
   EXPECT_TRUE(parser.inPaste());
@@ -204,7 +220,7 @@ TEST(InputGrammar, KeptReplyStartIsContinuedOnlyByFittingBytes) {
   struct Case {
     std::string name;
     std::string before;  // fed, then the wait runs out with a reply outstanding
-    bool loneEscapeIsKey;
+    bool keyAwaited;     // the reply is late: keys are read meanwhile
     std::string after;
     Events events;
   };
@@ -230,12 +246,14 @@ TEST(InputGrammar, KeptReplyStartIsContinuedOnlyByFittingBytes) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     InputParser parser;
+    parser.awaitReply();
+    // The wait for the reply alone runs out first: keys are awaited.
+    if (test.keyAwaited) {
+      EXPECT_FALSE(parser.waitRanOut());
+    }
     Events events;
     for (const char byte : test.before) EXPECT_FALSE(parser.feed(byte));
-    if (auto event =
-            parser.waitRanOut({.keepReplyStart = true, .loneEscapeIsKey = test.loneEscapeIsKey})) {
-      events.push_back(describe(*event));
-    }
+    if (auto event = parser.waitRanOut()) events.push_back(describe(*event));
     EXPECT_FALSE(parser.inSequence());
     for (const char byte : test.after) {
       if (auto event = parser.feed(byte)) events.push_back(describe(*event));

@@ -8,7 +8,7 @@
 namespace quorle {
 namespace {
 
-constexpr int kWithoutLimit = -1;
+constexpr int kWithoutLimit = kWaitWithoutLimit;
 
 // A line is read in pieces of this size until its line feed.
 constexpr std::size_t kLinePieceSize = 256;
@@ -29,30 +29,25 @@ void InputReader::setSource(bool fromTerminal, bool lineMode, std::string_view g
 }
 
 std::optional<CursorPosition> InputReader::readPositionReply() {
-  std::int64_t bytesRead = 0;
-  for (;;) {
-    const NextByte next = nextByte(kReplyWaitMilliseconds);
+  parser_.awaitReply();
+  while (parser_.readingReplyAlone()) {
+    const NextByte next = nextByte(parser_.nextByteWait());
     if (next.status == ByteStatus::kWaitRanOut) {
       // A slow terminal's reply may still be arriving: its start is kept, so
       // that its rest is not taken for keys.
-      parser_.waitRanOut({.keepReplyStart = true, .loneEscapeIsKey = false});
-      replyOutstanding_ = true;
+      parser_.waitRanOut();
       return std::nullopt;
     }
-    if (next.status != ByteStatus::kByte) return std::nullopt;  // no reply can come
-    ++bytesRead;
+    if (next.status != ByteStatus::kByte) {  // no reply can come
+      parser_.forgetReply();
+      return std::nullopt;
+    }
     const std::optional<InputEvent> event = parser_.feed(next.byte);
     if (event && event->kind == InputEventKind::kPositionReport) {
       return reportedPosition(event->parameters);
     }
-    // The bytes of what may still become the reply do not count as before it.
-    const std::size_t mayBeReply =
-        parser_.mayBecomePositionReport() ? parser_.pendingBytes() : std::size_t{0};
-    if (bytesRead - static_cast<std::int64_t>(mayBeReply) > kMaxBytesBeforeReply) {
-      replyOutstanding_ = true;
-      return std::nullopt;
-    }
   }
+  return std::nullopt;  // too much came before it: the reply is late
 }
 
 KeyPress InputReader::readKey() {
@@ -66,19 +61,19 @@ KeyPress InputReader::readKey() {
 KeyPress InputReader::readPress() {
   for (;;) {
     const bool inSequence = parser_.inSequence();
-    const NextByte next = nextByte(inSequence ? sequenceByteWait() : kWithoutLimit);
+    const NextByte next = nextByte(parser_.nextByteWait());
     std::optional<InputEvent> event;
     switch (next.status) {
       case ByteStatus::kByte:
         event = parser_.feed(next.byte);
         break;
       case ByteStatus::kWaitRanOut:
-        event = parser_.waitRanOut({.keepReplyStart = replyOutstanding_, .loneEscapeIsKey = true});
+        event = parser_.waitRanOut();
         break;
       case ByteStatus::kEnd:
         // The end of input ends a sequence as a wait that runs out does.
         if (inSequence) {
-          event = parser_.waitRanOut({.keepReplyStart = false, .loneEscapeIsKey = true});
+          event = parser_.inputEnded();
           break;
         }
         // From a terminal only the person's end-of-file key (or a hang-up)
@@ -90,8 +85,6 @@ KeyPress InputReader::readPress() {
     if (!event) continue;
     switch (event->kind) {
       case InputEventKind::kPositionReport:  // the late reply to the start-up query
-        replyOutstanding_ = false;
-        continue;
       case InputEventKind::kReport:
         continue;
       case InputEventKind::kByte:
@@ -108,27 +101,15 @@ KeyPress InputReader::pressFor(const InputEvent& event) const {
 }
 
 void InputReader::dropArrivedReply() {
-  if (!replyOutstanding_) return;
-  replyOutstanding_ = false;
-  // Only what is there already; once the reply has begun, its further
-  // bytes are waited for as on a slow line.
-  bool begun = false;
+  if (!parser_.runEnds()) return;
   for (;;) {
-    const bool waitForMore = begun || parser_.inSequence();
-    const NextByte next = nextByte(waitForMore ? kLateReplyByteWaitMilliseconds : 0);
-    if (next.status != ByteStatus::kByte) return;
+    const NextByte next = nextByte(parser_.nextByteWait());
+    if (next.status != ByteStatus::kByte) break;
     // An event is the reply, dropped, or a byte or sequence that is none:
     // either way what follows stays.
-    if (parser_.feed(next.byte) || !parser_.mayBecomePositionReport()) return;
-    begun = true;
+    if (parser_.feed(next.byte) || !parser_.mayBecomePositionReport()) break;
   }
-}
-
-// A paste comes as fast as the line carries it, in pieces as long as a
-// late reply's bytes may be apart.
-int InputReader::sequenceByteWait() const {
-  return replyOutstanding_ || parser_.inPaste() ? kLateReplyByteWaitMilliseconds
-                                                : kSequenceByteWaitMilliseconds;
+  parser_.forgetReply();
 }
 
 InputReader::NextByte InputReader::nextByte(int waitMilliseconds) {

@@ -86,31 +86,17 @@ class InputReader {
   NextByte nextRawByte(int waitMilliseconds);
   NextByte nextLineByte(int waitMilliseconds);
   void dropRestOfLine();
-  int sequenceByteWait() const;
 
   Terminal& terminal_;
   InputParser parser_;
   bool fromTerminal_ = false;
   bool lineMode_ = false;
   std::string getOut_;
-  bool replyOutstanding_ = false;
   // Line mode: the piece of the line read last, how far it is taken, and
   // whether the line ends in it.
   std::string line_;
   std::size_t linePosition_ = 0;
   bool lineComplete_ = true;
 };
-
-/// How long the start-up reader waits for each byte of the reply.
-inline constexpr int kReplyWaitMilliseconds = 1000;
-/// The most bytes before the reply (keys typed ahead, other reports) that
-/// the start-up reader reads; a terminal that sends more without replying
-/// is taken as not replying.
-inline constexpr int kMaxBytesBeforeReply = 4096;
-/// How long the reader waits for each further byte of an escape sequence.
-inline constexpr int kSequenceByteWaitMilliseconds = 10;
-/// The same while a reply to the position query is outstanding: a 300-baud
-/// line brings a byte every 33 ms.
-inline constexpr int kLateReplyByteWaitMilliseconds = 200;
 
 }  // namespace quorle

@@ -183,6 +183,14 @@ TEST(ReadKeyTest, PastesAreReadWholeAndDropped) {
       {"paste split across reads", {"\x1b[20", "0~y", "es\x1b[2", "01", "~", "n"}, {"n"}},
       {"paste holding sequences", {"\x1b[200~\x1b[A\x1b\x1b[201\x1b[201~y"}, {"y"}},
       {"paste that never ends", {"\x1b[200~y", "", "n"}, {"n"}},
+      // An Escape right before the end marker: the paste ends there, and
+      // n is the answer (a y after it must not be taken first).
+      {"paste ending in Escape, n and y in the same burst",
+       {"\x1b[200~yes\x1b\x1b[201~ny"}, {"n", "y"}},
+      {"paste ending in a cut-short end marker, n and y in the same burst",
+       {"\x1b[200~yes\x1b[20\x1b[201~ny"}, {"n", "y"}},
+      {"paste ending in Escape, its end in the next read", {"\x1b[200~yes\x1b", "\x1b[201~ny"},
+       {"n", "y"}},
   };
   // clang-format on
   for (const KeyCase& test : cases) expectOnRawTerminal(test);
@@ -391,6 +399,17 @@ TEST(ReadKeyTest, LatePositionReportIsNoKey) {
     ScriptedTerminal terminal;
     expectPresses(test, terminal);
   }
+}
+
+TEST(ReadKeyTest, RestOfAReplyAfterAFailedReadIsNoKey) {
+  // A read fails inside the reply (EIO on a terminal being taken over):
+  // the start-up read gives up, and the reply's rest, when it comes, still
+  // ends the sequence it began instead of being typed.
+  ScriptedTerminal terminal;
+  terminal.type("\x1b[3");
+  terminal.failRead();
+  terminal.type(";1Rn");
+  expectPresses({"rest after the failure", {}, {"n"}}, terminal);
 }
 
 TEST(ReadKeyTest, SequenceBytesAreWaitedForLongerWhileAReplyIsAwaited) {

@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,19 +14,14 @@
 
 #include "io/write_all.h"
 #include "testing/child_process.h"
+#include "testing/pseudo_terminal.h"
+#include "testing/terminal_settings.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
 namespace {
 
 using detail::Clock;
-
-bool sameSettings(const termios& before, const termios& after) {
-  return before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
-         before.c_cflag == after.c_cflag && before.c_lflag == after.c_lflag &&
-         std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0 &&
-         cfgetispeed(&before) == cfgetispeed(&after) && cfgetospeed(&before) == cfgetospeed(&after);
-}
 
 struct Terminal {
   FileDescriptor master, slave;
@@ -262,11 +256,12 @@ PtyResult runCommandUnderPty(const std::vector<std::string>& command, const PtyR
   size.ws_col = static_cast<unsigned short>(request.columns);
   size.ws_row = static_cast<unsigned short>(request.rows);
   PtyResult result;
-  int master = -1;
-  int slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return result;
-  Terminal terminal{FileDescriptor(master), FileDescriptor(slave), pipeFor(request.output),
-                    pipeFor(request.error)};
+  PseudoTerminal pseudoTerminal(&size);
+  if (!pseudoTerminal.opened()) return result;
+  Terminal terminal{pseudoTerminal.takeMaster(), pseudoTerminal.takeSlave(),
+                    pipeFor(request.output), pipeFor(request.error)};
+  const int master = terminal.master.get();
+  const int slave = terminal.slave.get();
   detail::Pipe unreadInputPipe = request.asForegroundJob ? detail::makePipe() : detail::Pipe{};
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -11,30 +10,11 @@
 #include <functional>
 
 #include "console/raw_mode.h"
+#include "testing/pseudo_terminal.h"
 
-/// In-process tests of the terminal's owner: a pseudo-terminal, and child
-/// processes that work on its slave side.
+/// In-process tests of the terminal's owner: child processes that work on
+/// the slave side of a pseudo-terminal (testing/pseudo_terminal.h).
 namespace quorle::testing {
-
-/// A pseudo-terminal whose slave side a child works on.
-struct PseudoTerminal {
-  PseudoTerminal() { openpty(&master, &slave, nullptr, nullptr, nullptr); }
-  ~PseudoTerminal() {
-    close(master);
-    close(slave);
-  }
-  PseudoTerminal(const PseudoTerminal&) = delete;
-  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-  bool opened() const { return master >= 0 && slave >= 0; }
-  termios settings() const {
-    termios current{};
-    tcgetattr(slave, &current);
-    return current;
-  }
-  void change(const termios& settings) const { tcsetattr(slave, TCSANOW, &settings); }
-  int master = -1;
-  int slave = -1;
-};
 
 /// Runs `body` in a child process of its own process group (so that a stop
 /// signal really stops it); the child ends with the status `body` returns,

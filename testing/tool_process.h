@@ -8,6 +8,7 @@
 
 #include "io/file_descriptor.h"
 #include "testing/temp_dir.h"
+#include "testing/terminal_input.h"
 
 /// Runs the built quorle as a separate process, through pipes or under a
 /// pseudo-terminal, for end-to-end tests.
@@ -103,6 +104,10 @@ struct PtyStep {
   /// example a signal to its foreground process group (tcgetpgrp).
   std::function<void(int master)> act{};
 };
+
+/// The terminal's answer to the position query the tool sends at start-up:
+/// the cursor sits in column 1 of row 5.
+inline const PtyStep kCursorReply{input::kPositionQuery, input::kPositionReply};
 
 /// What a standard descriptor of the process on a pseudo-terminal is joined
 /// to: the terminal, a pipe to the runner (output and error), or /dev/null

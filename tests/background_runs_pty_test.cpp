@@ -17,7 +17,6 @@
 #include "io/write_all.h"
 #include "testing/console_texts.h"
 #include "testing/temp_dir.h"
-#include "testing/terminal_input.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
@@ -70,8 +69,7 @@ TEST(RunInAScriptWithoutJobControl, IsAForegroundRunAnsweredByALoneKey) {
   const PtyResult result =
       runCommandUnderPty(toolInShell(R"("$@"; echo "status $?")", false),
                          {.arguments = {"in.ans", "out.ans", "-lf"},
-                          .script = {{input::kPositionQuery, input::kPositionReply},
-                                     {std::string(texts::kOverwriteQuestion), "y"}},
+                          .script = {kCursorReply, {std::string(texts::kOverwriteQuestion), "y"}},
                           .workingDirectory = dir.path(),
                           .timeoutSeconds = 60});  // a hang guard only
   EXPECT_EQ(result.stepsDone, 2u) << "no position query or no question: " << result.output;

@@ -15,8 +15,6 @@
 namespace quorle::testing {
 namespace {
 
-const PtyStep kCursorReply{input::kPositionQuery, input::kPositionReply};
-
 /// OSC 2 (set the window title) in its 8-bit form, then U+009D (the same
 /// code as a UTF-8 character), U+00E9, which stays, and U+202E (the
 /// right-to-left override, which would show the rest of a name backwards).

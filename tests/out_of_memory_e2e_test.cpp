@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testing/report_check.h"
+#include "testing/terminal_input.h"
 #include "testing/tool_process.h"
 
 namespace quorle::testing {
@@ -105,7 +106,7 @@ TEST(EveryAllocationFailingOnTerminal, PutsTheSettingsBack) {
     artWithCodes(dir);
     dir.write("out.ans", "old");
   };
-  const std::vector<PtyStep> script = {{"\x1b[6n", "\x1b[5;1R"}, {"(y/n): ", "y"}};
+  const std::vector<PtyStep> script = {kCursorReply, {input::kQuestionPrompt, "y"}};
   bool failedOnceRaw = false;  // some allocation failed after the position query
   for (std::size_t from = 1;; ++from) {
     SCOPED_TRACE("allocations failing from number " + std::to_string(from));
@@ -125,7 +126,7 @@ TEST(EveryAllocationFailingOnTerminal, PutsTheSettingsBack) {
     }
     EXPECT_EQ(result.exitStatus, 217);
     expectReport(result.standardError, kOutOfMemory);
-    failedOnceRaw = failedOnceRaw || result.output.find("\x1b[6n") != std::string::npos;
+    failedOnceRaw = failedOnceRaw || result.output.find(input::kPositionQuery) != std::string::npos;
     if (::testing::Test::HasFailure()) break;
   }
   EXPECT_TRUE(failedOnceRaw) << "no allocation failed while the terminal was raw";

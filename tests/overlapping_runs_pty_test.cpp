@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -23,6 +22,7 @@
 #include "io/file_descriptor.h"
 #include "io/write_all.h"
 #include "testing/console_texts.h"
+#include "testing/pseudo_terminal.h"
 #include "testing/terminal_settings.h"
 #include "testing/tool_process.h"
 
@@ -33,11 +33,10 @@ namespace {
 /// reads what they write from its master side.
 struct SharedTerminal {
   SharedTerminal() {
-    int masterEnd = -1;
-    int slaveEnd = -1;
-    EXPECT_EQ(openpty(&masterEnd, &slaveEnd, nullptr, nullptr, nullptr), 0);
-    master = FileDescriptor(masterEnd);
-    slave = FileDescriptor(slaveEnd);
+    PseudoTerminal opened;
+    EXPECT_TRUE(opened.opened());
+    master = opened.takeMaster();
+    slave = opened.takeSlave();
   }
   termios settings() const {
     termios current{};

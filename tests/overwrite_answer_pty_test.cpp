@@ -18,7 +18,6 @@
 namespace quorle::testing {
 namespace {
 
-const PtyStep kCursorReply{input::kPositionQuery, input::kPositionReply};
 const std::string kPrompt = input::kQuestionPrompt;
 const std::string kOld = "old";
 const std::string kConverted = "a\nb\n";

@@ -14,11 +14,9 @@
 namespace quorle::testing {
 namespace {
 
-/// The cursor sits in column 1 of row 5 when the tool starts.
-const PtyStep kCursorReply{input::kPositionQuery, input::kPositionReply};
 /// What the tool sends before its own first line: the position query and
 /// the attribute reset.
-const std::string kStart = "\x1b[6n\x1b[m";
+const std::string kStart = input::kPositionQuery + "\x1b[m";
 
 TEST(RunSequenceOnTerminal, RefusalUsesRawLineEnds) {
   TempDir dir;

@@ -2,7 +2,6 @@
 // terminal gets its settings back, and the process still ends (or stops) by
 // that signal, as a shell and its user expect.
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/pseudo_terminal.h"
 #include "testing/signal_support.h"
 #include "testing/terminal_input.h"
 #include "testing/terminal_settings.h"
@@ -26,19 +26,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// The cursor sits in column 1 of row 5 when the tool starts.
-const PtyStep kCursorReply{input::kPositionQuery, input::kPositionReply};
-
 /// The settings a new pseudo-terminal starts with, as the runner's does.
-termios newTerminalSettings() {
-  int master = -1;
-  int slave = -1;
-  termios settings{};
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) tcgetattr(slave, &settings);
-  close(master);
-  close(slave);
-  return settings;
-}
+termios newTerminalSettings() { return PseudoTerminal().settings(); }
 
 termios settingsOf(int master) {
   termios settings{};
