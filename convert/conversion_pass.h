@@ -17,8 +17,9 @@ namespace quorle {
 /// `maxLines` line ends. Reports progress to `progress`, and hands it every
 /// update made so far, then calls its show(), before it waits on the input
 /// (a read, or a copy the output makes itself, OutputFile::appendCopyOf).
-/// Without a line-end change the output is asked to copy the body itself
-/// first; where it declines, the pass copies the rest.
+/// Where the body keeps its bytes (no line-end change, no line limit), the
+/// output is offered each block to copy itself; what it declines, the pass
+/// copies. The body is read once whatever the options.
 /// Stops at the first failure: readError when the size cannot be found (then
 /// nothing is written and `progress` is not called), when a read fails or the
 /// input ends before the copy does; writeError when the output refuses a

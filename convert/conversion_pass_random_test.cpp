@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
@@ -46,7 +47,7 @@ std::string randomInput(std::mt19937& random) {
 }
 
 ConversionOptions randomOptions(std::mt19937& random) {
-  static constexpr std::int16_t kLimits[] = {-1, -1, -1, 0, 1, 2, 3, 5, 23, -7};
+  static constexpr std::optional<std::int16_t> kLimits[] = {{}, {}, {}, {}, 1, 2, 3, 5, 23, 25};
   std::bernoulli_distribution coin(0.5);
   ConversionOptions options;
   options.addClearScreen = coin(random);

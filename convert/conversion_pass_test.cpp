@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ PassRun runPass(const std::string& input, const ConversionOptions& options,
   return run;
 }
 
-ConversionOptions lineEnding(LineEndingMode mode, std::int16_t maxLines = -1) {
+ConversionOptions lineEnding(LineEndingMode mode, std::optional<std::int16_t> maxLines = {}) {
   ConversionOptions options;
   options.lineEnding = mode;
   options.maxLines = maxLines;
@@ -255,12 +256,13 @@ TEST(ConversionPass, WriteFailureStopsThePassAtOnce) {
     std::size_t capacity;
     std::int64_t lastRead;
   };
-  // Blocks of 256 bytes. The prefix goes out when the first block does not
-  // fit beside it; from then on each whole block goes to the file as it is
-  // read.
+  // Blocks of 256 bytes. The prefix goes out before the output is offered
+  // the unchanged body to copy itself, or when the first block of a
+  // converted body does not fit beside it; from then on each whole block
+  // goes to the file as it is read.
   const Case cases[] = {
-      {"nothing fits", plain, addClearScreen, 0, 0},
-      {"part of the prefix fits", plain, addClearScreen, 2, 0},
+      {"nothing fits", plain, addClearScreen, 0, -1},
+      {"part of the prefix fits", plain, addClearScreen, 2, -1},
       {"the prefix fits, the first block not", plain, addClearScreen, 3, 0},
       {"refused in the fourth block", plain, addClearScreen, 1000, 768},
       {"refused in the last block", plain, addClearScreen, 64 * 1024 - 1, 64 * 1024 - 256},

@@ -284,8 +284,8 @@ void checkOutputBytes(std::string_view output, std::string_view file,
     for (std::size_t i = 0; i < output.size(); ++i)
       require(output[i] != kLF || (i > 0 && output[i - 1] == kCR), "no lone LF after -crlf");
   }
-  if (options.maxLines > 0)
-    require(std::count(output.begin(), output.end(), kLF) <= options.maxLines,
+  if (options.maxLines)
+    require(std::count(output.begin(), output.end(), kLF) <= *options.maxLines,
             "no more line ends than the line limit");
   if (options.removeSauce) {
     const std::int64_t copied = std::max<std::int64_t>(std::ssize(file) - 128, 0);
