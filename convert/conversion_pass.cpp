@@ -290,10 +290,4 @@ IoOutcome ConversionPass(InputFile& input, OutputFile& output, const ConversionO
   return pass.run(*size);
 }
 
-IoOutcome ConversionPass(InputFile& input, OutputFile& output, const ConversionOptions& options,
-                         PipeCodeOffsets codes, ProgressSink& progress, const PassTuning& tuning) {
-  const PassBuffers buffers(tuning.blockSize);
-  return ConversionPass(input, output, options, codes, progress, buffers, tuning.lineEnds);
-}
-
 }  // namespace quorle

@@ -18,6 +18,7 @@
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
 #include "testing/reference_pass.h"
+#include "testing/tuned_pass.h"
 
 namespace quorle {
 namespace {
@@ -91,8 +92,8 @@ TEST_P(ConversionPassRandom, MatchesByteAtATimeCopy) {
     MemoryOutputFile out;
     RecordingProgress progress;
 
-    const IoOutcome outcome = ConversionPass(in, out, options, codes, progress,
-                                             {.blockSize = blockSize, .lineEnds = GetParam()});
+    const IoOutcome outcome = testing::tunedConversionPass(
+        in, out, options, codes, progress, {.blockSize = blockSize, .lineEnds = GetParam()});
 
     const testing::ReferenceCopy expected = testing::referencePass(input, options, codes);
     ASSERT_EQ(outcome, IoOutcome::ok);

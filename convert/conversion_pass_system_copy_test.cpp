@@ -18,6 +18,7 @@
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
 #include "testing/reference_pass.h"
+#include "testing/tuned_pass.h"
 
 namespace quorle {
 namespace {
@@ -99,8 +100,9 @@ TEST(ConversionPassSystemCopy, EndOnlyConversionsMatchTheReferenceWhateverTheSys
       MemoryOutputFile out;
       give(out, system);
       RecordingProgress progress;
-      EXPECT_EQ(ConversionPass(in, out, c.options, codes, progress, {.blockSize = kBlock}),
-                IoOutcome::ok);
+      EXPECT_EQ(
+          testing::tunedConversionPass(in, out, c.options, codes, progress, {.blockSize = kBlock}),
+          IoOutcome::ok);
       // The body is read once: each read begins past the one before.
       EXPECT_TRUE(std::adjacent_find(readOffsets.begin(), readOffsets.end(),
                                      std::greater_equal<>()) == readOffsets.end());
@@ -167,8 +169,9 @@ TEST(ConversionPassSystemCopy, FailuresAreReportedAsWithoutIt) {
       out.capacity = c.outputCapacity;
       out.refusedWrite = c.refusedWrite;
       RecordingProgress progress;
-      EXPECT_EQ(ConversionPass(in, out, c.options, codes, progress, {.blockSize = kBlock}),
-                c.outcome);
+      EXPECT_EQ(
+          testing::tunedConversionPass(in, out, c.options, codes, progress, {.blockSize = kBlock}),
+          c.outcome);
       // Nothing but the copy, without a gap: nothing is appended after a refusal.
       EXPECT_TRUE(out.bytes == whole.substr(0, out.bytes.size()));
       EXPECT_EQ(progress.finishes, 1);
@@ -185,7 +188,8 @@ TEST(ConversionPassSystemCopy, ProgressIsHandedOverBeforeEachCopy) {
   RecordingProgress progress;
   std::vector<std::pair<std::int64_t, std::uint64_t>> reads;
   in.onRead = [&](std::int64_t offset) { reads.emplace_back(offset, progress.updateCount()); };
-  EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress, {.blockSize = kBlock}),
+  EXPECT_EQ(testing::tunedConversionPass(in, out, ConversionOptions{}, {}, progress,
+                                         {.blockSize = kBlock}),
             IoOutcome::ok);
   const std::vector<std::pair<std::int64_t, std::uint64_t>> expected = {
       {0, 0}, {256, 256}, {512, 512}, {768, 768}};

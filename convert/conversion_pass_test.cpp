@@ -9,6 +9,7 @@
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
 #include "testing/reference_pass.h"
+#include "testing/tuned_pass.h"
 
 namespace quorle {
 namespace {
@@ -31,7 +32,8 @@ PassRun runPass(const std::string& input, const ConversionOptions& options,
   MemoryOutputFile out;
   PassRun run;
   const PipeCodeOffsets codes = testing::referencePipeCodes(input);
-  run.outcome = ConversionPass(in, out, options, codes, run.progress, {.blockSize = blockSize});
+  run.outcome =
+      testing::tunedConversionPass(in, out, options, codes, run.progress, {.blockSize = blockSize});
   run.output = out.bytes;
   EXPECT_TRUE(run.progress.wellFormed);
   EXPECT_EQ(run.progress.finishes, 1);
@@ -193,9 +195,9 @@ TEST(ConversionPass, ReadFailureStopsThePass) {
     in.failFrom = failFrom;
     MemoryOutputFile out;
     RecordingProgress progress;
-    EXPECT_EQ(
-        ConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress, {.blockSize = 1024}),
-        IoOutcome::readError);
+    EXPECT_EQ(testing::tunedConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress,
+                                           {.blockSize = 1024}),
+              IoOutcome::readError);
     const std::string whole =
         testing::referencePass(input, lineEnding(LineEndingMode::lf), {}).output;
     EXPECT_LT(out.bytes.size(), whole.size());
@@ -211,7 +213,8 @@ TEST(ConversionPass, ShrunkInputIsAReadError) {
     in.reportedSize = 1024;
     MemoryOutputFile out;
     RecordingProgress progress;
-    EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress, {.blockSize = 100}),
+    EXPECT_EQ(testing::tunedConversionPass(in, out, ConversionOptions{}, {}, progress,
+                                           {.blockSize = 100}),
               IoOutcome::readError)
         << held;
     EXPECT_EQ(out.bytes, std::string(held, 'x'));
@@ -223,7 +226,8 @@ TEST(ConversionPass, CrAtBlockEndFollowedByAFailedRead) {
   in.failFrom = 4;
   MemoryOutputFile out;
   RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress, {.blockSize = 4}),
+  EXPECT_EQ(testing::tunedConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress,
+                                         {.blockSize = 4}),
             IoOutcome::readError);
   EXPECT_EQ(out.bytes, "abc\n");
 }
@@ -235,7 +239,7 @@ TEST(ConversionPass, UnknownSizeTouchesNothing) {
   RecordingProgress progress;
   ConversionOptions options;
   options.addClearScreen = true;
-  EXPECT_EQ(ConversionPass(in, out, options, {}, progress), IoOutcome::readError);
+  EXPECT_EQ(testing::tunedConversionPass(in, out, options, {}, progress), IoOutcome::readError);
   EXPECT_EQ(out.writes, 0);
   EXPECT_EQ(progress.begins, 0);
 }
@@ -278,7 +282,7 @@ TEST(ConversionPass, WriteFailureStopsThePassAtOnce) {
       lastRead = offset;
     };
     RecordingProgress progress;
-    EXPECT_EQ(ConversionPass(in, out, c.options, {}, progress, {.blockSize = 256}),
+    EXPECT_EQ(testing::tunedConversionPass(in, out, c.options, {}, progress, {.blockSize = 256}),
               IoOutcome::writeError)
         << c.why;
     const std::string copy = testing::referencePass(c.input, c.options, {}).output;
@@ -307,7 +311,8 @@ TEST(ConversionPass, RefusedWriteIsFinal) {
     MemoryOutputFile out;
     out.refusedWrite = c.refusedWrite;
     RecordingProgress progress;
-    EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress, {.blockSize = 256}),
+    EXPECT_EQ(testing::tunedConversionPass(in, out, ConversionOptions{}, {}, progress,
+                                           {.blockSize = 256}),
               IoOutcome::writeError)
         << c.why;
     EXPECT_EQ(out.writes, c.refusedWrite) << c.why << ": written after the refusal";
@@ -347,7 +352,8 @@ TEST(ConversionPass, ProgressIsHandedOverBeforeEachRead) {
     RecordingProgress progress;
     std::vector<ReadSeen> reads;
     in.onRead = [&](std::int64_t offset) { reads.push_back({offset, progress.updateCount()}); };
-    EXPECT_EQ(ConversionPass(in, out, c.options, {}, progress, {.blockSize = 256}), IoOutcome::ok)
+    EXPECT_EQ(testing::tunedConversionPass(in, out, c.options, {}, progress, {.blockSize = 256}),
+              IoOutcome::ok)
         << c.why;
     EXPECT_TRUE(reads == c.reads) << c.why;
   }
@@ -358,7 +364,8 @@ TEST(ConversionPass, OutputThatTakesEverythingIsOk) {
   MemoryOutputFile out;
   out.capacity = 3;
   RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress), IoOutcome::ok);
+  EXPECT_EQ(testing::tunedConversionPass(in, out, ConversionOptions{}, {}, progress),
+            IoOutcome::ok);
   EXPECT_EQ(out.bytes, "abc");
 }
 
@@ -366,7 +373,8 @@ TEST(ConversionPass, FewLargeReadsAndWrites) {
   MemoryInputFile in(lines(100000, "\r\n"));
   MemoryOutputFile out;
   RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress), IoOutcome::ok);
+  EXPECT_EQ(testing::tunedConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress),
+            IoOutcome::ok);
   const auto blocks = static_cast<int>(in.bytes.size() / kBlockSize) + 1;
   EXPECT_LE(in.reads, blocks + 1);
   EXPECT_LE(out.writes, blocks + 1);

@@ -17,6 +17,7 @@
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
 #include "testing/temp_dir.h"
+#include "testing/tuned_pass.h"
 
 namespace quorle {
 namespace {
@@ -300,7 +301,7 @@ TEST_F(PosixFiles, FullDiskIsAWriteError) {
 
   testing::MemoryInputFile input("some art\r\n");
   testing::RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(input, *full.file, ConversionOptions{}, {}, progress),
+  EXPECT_EQ(testing::tunedConversionPass(input, *full.file, ConversionOptions{}, {}, progress),
             IoOutcome::writeError);
 }
 
@@ -371,8 +372,9 @@ TEST_F(PosixFiles, PassFromFileToFile) {
   options.removeClearScreen = true;
   options.lineEnding = LineEndingMode::lf;
   testing::RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(*input, *output.file, options, {.clearScreen = 0}, progress),
-            IoOutcome::ok);
+  EXPECT_EQ(
+      testing::tunedConversionPass(*input, *output.file, options, {.clearScreen = 0}, progress),
+      IoOutcome::ok);
   EXPECT_TRUE(output.file->close());
   EXPECT_EQ(contents(path("out.ans")), "art\nmore\n");
 }

@@ -25,6 +25,7 @@
 #include "testing/memory_files.h"
 #include "testing/redirected_terminal.h"
 #include "testing/reference_pass.h"
+#include "testing/tuned_pass.h"
 #include "text/ascii_case.h"
 #include "text/byte_names.h"
 
@@ -199,7 +200,7 @@ PipeCodeOffsets checkProbes(const FuzzCase& fuzzCase) {
             "the SAUCE probe never finds a record it could not read");
   }
 
-  const ProbeResult<bool> carriageReturn = CarriageReturnProbe(input, tuningFor(fuzzCase));
+  const ProbeResult<bool> carriageReturn = tunedCarriageReturnProbe(input, tuningFor(fuzzCase));
   if (wholeFile) {
     require(carriageReturn.outcome == IoOutcome::ok &&
                 carriageReturn.answer == referenceCarriageReturn(file),
