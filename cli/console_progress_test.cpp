@@ -11,6 +11,7 @@
 #include "convert/conversion_pass.h"
 #include "testing/memory_files.h"
 #include "testing/redirected_terminal.h"
+#include "testing/tuned_pass.h"
 
 namespace quorle {
 namespace {
@@ -47,8 +48,9 @@ TEST(ConsoleProgress, ReachesTheTerminalBeforeEachRead) {
   in.onRead = [&](std::int64_t offset) { shown.push_back(shownAt(offset, terminal.written)); };
   testing::MemoryOutputFile out;
 
-  ASSERT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress, {.blockSize = 256}),
-            IoOutcome::ok);
+  ASSERT_EQ(
+      testing::tunedConversionPass(in, out, ConversionOptions{}, {}, progress, {.blockSize = 256}),
+      IoOutcome::ok);
 
   const std::vector<ShownAtRead> expected = {
       {0, 0, " ..."}, {256, 256, " 25%"}, {512, 512, " 51%"}, {768, 768, " 76%"}};

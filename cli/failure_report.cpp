@@ -6,6 +6,8 @@
 
 namespace quorle {
 
+FailureReport outOfMemoryReport() { return {0x000000000042A0B8, "EOutOfMemory", "Out of memory"}; }
+
 std::string formatFailureReport(const FailureReport& report, ReportDestination destination,
                                 TerminalCharset charset) {
   char site[17];

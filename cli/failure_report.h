@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "text/control_bytes.h"
 
@@ -21,6 +22,17 @@ struct FailureReport {
 /// (withControlBytesShown); a file or pipe gets the path exactly as it was
 /// given, for callers that read it.
 enum class ReportDestination { fileOrPipe, terminal };
+
+/// Memory that could not be had, the run's or the tool's.
+FailureReport outOfMemoryReport();
+
+/// outOfMemoryReport() as formatFailureReport writes it, as fixed text for
+/// where formatting it would need memory.
+inline constexpr std::string_view kOutOfMemoryReportText =
+    "An unhandled exception occurred at $000000000042A0B8:\n"
+    "EOutOfMemory: Out of memory\n"
+    "  $000000000042A0B8\n"
+    "\n";
 
 /// The four report lines, each ended by LF.
 std::string formatFailureReport(const FailureReport& report,

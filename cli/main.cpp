@@ -13,14 +13,6 @@
 
 namespace {
 
-/// The report of memory that could not be had outside the run (the run
-/// reports its own), as fixed text: formatting it would need memory too.
-constexpr std::string_view kOutOfMemoryReport =
-    "An unhandled exception occurred at $000000000042A0B8:\n"
-    "EOutOfMemory: Out of memory\n"
-    "  $000000000042A0B8\n"
-    "\n";
-
 int runTool(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
 
@@ -48,14 +40,14 @@ int main(int argc, char** argv) {
   quorle::reopenClosedStandardDescriptors();
   quorle::ignoreWriteFailureSignals();
   if (!quorle::reserveMemoryForFailures()) {
-    quorle::writeStandardError(kOutOfMemoryReport);
+    quorle::writeStandardError(quorle::kOutOfMemoryReportText);
     return quorle::kExitFailure;
   }
   try {
     return runTool(argc, argv);
   } catch (const std::bad_alloc&) {
     // The console, if it was started, has been stopped on the way out.
-    quorle::writeStandardError(kOutOfMemoryReport);
+    quorle::writeStandardError(quorle::kOutOfMemoryReportText);
     return quorle::kExitFailure;
   }
 }

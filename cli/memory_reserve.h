@@ -11,6 +11,10 @@ namespace quorle {
 /// at once (std::terminate), with the terminal left as it was and no report.
 /// False when the reserve itself cannot be had: nothing can be reported
 /// through an exception then.
+/// Under an address-space limit that lets the tool start but leaves the
+/// runtime no memory for the exception it throws, the reserve is what lets
+/// the report out: FaultMatrix.AddressSpaceLimitNeverEmptiesTheOutput finds
+/// such limits, and ends in an abort there without it.
 bool reserveMemoryForFailures();
 
 }  // namespace quorle

@@ -20,7 +20,6 @@ constexpr std::uint64_t kSiteCreateOutput = 0x000000000042B3A4;
 constexpr std::uint64_t kSiteProbeRead = 0x000000000042C018;
 constexpr std::uint64_t kSitePassRead = 0x000000000042C5D8;
 constexpr std::uint64_t kSitePassWrite = 0x000000000042C6E0;
-constexpr std::uint64_t kSiteAllocate = 0x000000000042A0B8;
 
 constexpr std::string_view kSameFile = "Source and destination are the same file. Aborting...";
 constexpr int kOutputOpenAttempts = 3;
@@ -52,9 +51,7 @@ std::optional<RunOutcome> refuseConsoleInput(FileSystem& files, const std::strin
   return refused;
 }
 
-RunOutcome outOfMemory() {
-  return {kExitFailure, FailureReport{kSiteAllocate, "EOutOfMemory", "Out of memory"}};
-}
+RunOutcome outOfMemory() { return {kExitFailure, outOfMemoryReport()}; }
 
 /// One run of the tool, step by step. Each step either lets the run go on
 /// (nothing returned) or ends it with an outcome. The input, once open, is
@@ -124,11 +121,13 @@ class Run {
   }
 
   /// The input, and again by the file actually opened whatever its path
-  /// named before, must not be where the console writes.
+  /// named before, must not be where the console writes. The identity of
+  /// the opened file is read once: it stays that file's.
   Step openInput() {
     input_ = files_.openInput(commandLine_.inputPath);
     if (!input_) return openFailure(kSiteOpenInput, commandLine_.inputPath);
-    return refuseConsoleInput(files_, commandLine_.inputPath, input_->identity());
+    inputIdentity_ = input_->identity();
+    return refuseConsoleInput(files_, commandLine_.inputPath, inputIdentity_);
   }
 
   Step judgeInput() {
@@ -204,7 +203,10 @@ class Run {
     // Bounded: a path that keeps changing ends as a failure.
     for (int attempt = 0; attempt < kOutputOpenAttempts; ++attempt) {
       OutputOpening created = files_.createNewOutput(path);
-      if (created.file) return keepOutput(std::move(created.file));
+      if (created.file) {
+        const std::optional<FileIdentity> identity = created.file->identity();
+        return keepOutput(std::move(created.file), identity);
+      }
       if (created.error != OutputOpenError::somethingThere || files_.isDanglingLink(path))
         return openFailure(kSiteCreateOutput, path);
       const std::optional<FileIdentity> standing = files_.identityAt(path);
@@ -219,14 +221,16 @@ class Run {
       const std::optional<FileIdentity> opened = existing.file->identity();
       if (!opened) return openFailure(kSiteCreateOutput, path);
       // The same-file refusal speaks first; any other file is asked about.
-      if (opened == agreed_ || opened == input_->identity())
-        return keepOutput(std::move(existing.file));
+      if (opened == agreed_ || opened == inputIdentity_)
+        return keepOutput(std::move(existing.file), opened);
     }
     return openFailure(kSiteCreateOutput, path);
   }
 
-  Step keepOutput(std::unique_ptr<OpenedOutputFile> output) {
+  Step keepOutput(std::unique_ptr<OpenedOutputFile> output,
+                  const std::optional<FileIdentity>& identity) {
     output_ = std::move(output);
+    outputIdentity_ = identity;
     return std::nullopt;
   }
 
@@ -236,8 +240,8 @@ class Run {
   /// identities can be found: a file that cannot be told apart is not
   /// emptied. An output that cannot be emptied is not written either.
   Step judgeOpenedOutput() {
-    const std::optional<FileIdentity> input = input_->identity();
-    const std::optional<FileIdentity> output = output_->identity();
+    const std::optional<FileIdentity>& input = inputIdentity_;
+    const std::optional<FileIdentity>& output = outputIdentity_;
     if (input && output && *input == *output) return refuseWithEmptyLine(kSameFile);
     if (!input || !output || files_.isConsoleFile(*output) || !output_->truncate())
       return openFailure(kSiteCreateOutput, commandLine_.outputPath);
@@ -268,8 +272,10 @@ class Run {
   FileSystem& files_;
   const PassTuning& tuning_;
   std::unique_ptr<OpenedInputFile> input_;
+  std::optional<FileIdentity> inputIdentity_;  ///< nothing when it could not be found
   std::optional<PassBuffers> buffers_;
   std::unique_ptr<OpenedOutputFile> output_;
+  std::optional<FileIdentity> outputIdentity_;
   /// The file at the output path that the person agreed to overwrite.
   std::optional<FileIdentity> agreed_;
   PipeCodeOffsets codes_;

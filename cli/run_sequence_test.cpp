@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/failure_report.h"
 #include "testing/console_texts.h"
 #include "testing/fixtures.h"
 #include "testing/in_process_run.h"
@@ -454,6 +455,10 @@ TEST(RunSequence, MemoryThatCannotBeHadLeavesTheOldOutputAlone) {
   expectEnding(result.outcome, "EOutOfMemory: Out of memory");
   EXPECT_EQ(files.contents("out.ans"), "old");
   EXPECT_EQ(result.console, "\n");
+  // The tool writes the same report as fixed text where formatting it would
+  // need memory.
+  ASSERT_TRUE(result.outcome.report.has_value());
+  EXPECT_EQ(formatFailureReport(*result.outcome.report), kOutOfMemoryReportText);
 }
 
 }  // namespace

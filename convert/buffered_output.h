@@ -33,10 +33,9 @@ class BufferedOutput {
   void commit(std::size_t count) { used_ += count; }
   /// Writes what is gathered; false once any write has failed.
   bool flush();
-  /// Writes what is gathered, then lets the file append up to `count` bytes
-  /// of `input` from `offset`, copied by the system
-  /// (OutputFile::appendCopyOf). How many it appended; 0 once a write has
-  /// failed.
+  /// Writes what is gathered, then offers the file to append up to `count`
+  /// bytes of `input` from `offset` itself (OutputFile::appendCopyOf). How
+  /// many it appended; 0 once a write has failed.
   std::int64_t appendCopyOf(InputFile& input, std::int64_t offset, std::int64_t count);
   bool failed() const { return failed_; }
   /// Every byte appended so far, written or gathered: where the next one

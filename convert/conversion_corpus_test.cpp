@@ -16,6 +16,7 @@
 #include "testing/fixtures.h"
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
+#include "testing/tuned_pass.h"
 
 namespace quorle {
 namespace {
@@ -56,7 +57,7 @@ std::string convert(const std::string& input, const ConversionOptions& options) 
   MemoryInputFile in(input);
   MemoryOutputFile out;
   RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(in, out, options, {}, progress), IoOutcome::ok);
+  EXPECT_EQ(testing::tunedConversionPass(in, out, options, {}, progress), IoOutcome::ok);
   return out.bytes;
 }
 
@@ -77,7 +78,8 @@ TEST_F(Corpus, ProbesAgreeWithTheManifest) {
     MemoryInputFile file(contents(dir_ / row.at("file_name")));
     ASSERT_EQ(std::to_string(file.bytes.size()), row.at("size_bytes")) << row.at("file_name");
     EXPECT_EQ(SauceProbe(file).answer, row.at("has_sauce") == "yes") << row.at("file_name");
-    EXPECT_EQ(CarriageReturnProbe(file).answer, row.at("cr_bytes") != "0") << row.at("file_name");
+    EXPECT_EQ(testing::tunedCarriageReturnProbe(file).answer, row.at("cr_bytes") != "0")
+        << row.at("file_name");
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace quorle {
 
@@ -21,8 +22,9 @@ struct ConversionOptions {
   bool removeSauce = false;
   bool addSauce = false;
   LineEndingMode lineEnding = LineEndingMode::none;
-  /// Number of lines after which the copy stops; -1 means no limit.
-  std::int16_t maxLines = -1;
+  /// Number of lines (at least 1) after which the copy stops; nothing for
+  /// no limit.
+  std::optional<std::int16_t> maxLines = std::nullopt;
 
   friend bool operator==(const ConversionOptions&, const ConversionOptions&) = default;
 };

@@ -17,8 +17,6 @@ namespace {
 constexpr std::int64_t kNowhere = std::numeric_limits<std::int64_t>::max();
 constexpr std::string_view kClearScreenCode = "|CL";
 constexpr std::string_view kNoPauseCode = "|PO";
-/// The page (and file-system block) size the system's copy works in.
-constexpr std::int64_t kSystemCopyPage = 4096;
 
 /// Finds one byte value in [from, limit) and remembers where, so that each
 /// byte of a span is searched once however often the caller asks.
@@ -50,18 +48,22 @@ class ByteSearch {
 /// pass copies run by run itself. With a line limit the copy ends within the
 /// first 25 lines, so counting them one by one costs nothing worth a kernel.
 LineEndKernel kernelFor(const ConversionOptions& options, const LineEndKernels& kernels) {
-  if (options.maxLines > 0) return nullptr;
+  if (options.maxLines) return nullptr;
   if (options.lineEnding == LineEndingMode::lf) return kernels.toLf;
   if (options.lineEnding == LineEndingMode::crlf) return kernels.toCrlf;
   return nullptr;  // nothing to convert: each chunk is copied whole
 }
 
-/// One run of the pass. The copy goes block by block; within a block, a
-/// line-end kernel copies whole vectors of bytes, or runs of ordinary bytes
-/// are copied whole between the CR and LF bytes that need attention, and
-/// every step advances the progress exactly as copying byte by byte would:
-/// one update per byte, one for a CR LF pair that becomes LF, none for a
-/// skipped pipe code or for the line end that reaches the line limit.
+/// One run of the pass: one walk over the ranges of the input the output
+/// keeps (the removed codes left out), each range a block at a time. A
+/// block goes to the output either by the output file's own copy, where the
+/// body keeps its bytes and no line limit needs them counted, or through
+/// this process: within a block, a line-end kernel copies whole vectors of
+/// bytes, or runs of ordinary bytes are copied whole between the CR and LF
+/// bytes that need attention, and every step advances the progress exactly
+/// as copying byte by byte would: one update per byte, one for a CR LF pair
+/// that becomes LF, none for a skipped pipe code or for the line end that
+/// reaches the line limit.
 class Pass {
  public:
   Pass(InputFile& input, OutputFile& output, const ConversionOptions& options,
@@ -74,10 +76,10 @@ class Pass {
         output_(output, buffers.output.span()),
         progress_(sink),
         crMatters_(options.lineEnding == LineEndingMode::lf),
-        lfMatters_(options.lineEnding == LineEndingMode::crlf || options.maxLines > 0),
+        lfMatters_(options.lineEnding == LineEndingMode::crlf || options.maxLines),
         kernel_(kernelFor(options, lineEnds)),
-        bodyUnchanged_(options.lineEnding == LineEndingMode::none),
-        chunkSize_(static_cast<std::int64_t>(buffers.input.span().size())) {}
+        bodyKeepsItsBytes_(options.lineEnding == LineEndingMode::none && !options.maxLines),
+        blockSize_(static_cast<std::int64_t>(buffers.input.span().size())) {}
 
   IoOutcome run(std::int64_t size);
 
@@ -85,13 +87,8 @@ class Pass {
   enum class Step { goOn, lineLimitReached, crAtWindowEnd, readFailed };
 
   void writePrefix();
-  IoOutcome copy();
-  IoOutcome copyUnchangedBody();
-  std::optional<std::int64_t> endOfAllowedLines();
-  IoOutcome copyUnchanged(std::int64_t end, std::int64_t lastUpdate);
-  bool systemMayCopy() const;
-  void advanceUnchanged(std::int64_t to, std::int64_t lastUpdate);
-  void skipRemovedCodes() { position_ = afterRemovedCodes(position_); }
+  IoOutcome copyBody();
+  bool outputCopiedBlock(std::int64_t rangeEnd);
   std::int64_t afterRemovedCodes(std::int64_t position) const;
   std::int64_t nextRemovedCodeAfter(std::int64_t position) const;
   Step copyChunk(std::int64_t chunkEnd);
@@ -112,20 +109,20 @@ class Pass {
   const bool crMatters_;
   const bool lfMatters_;
   const LineEndKernel kernel_;
-  const bool bodyUnchanged_;
-  const std::int64_t chunkSize_;
-  /// The system copies the unchanged body until it first declines.
-  bool systemCopies_ = true;
+  /// No line end changes and none is counted: the output file may copy
+  /// the body itself.
+  const bool bodyKeepsItsBytes_;
+  const std::int64_t blockSize_;
   std::int64_t position_ = 0;
   std::int64_t endOffset_ = 0;
-  std::int64_t lineCount_ = 0;
+  std::int16_t lineCount_ = 0;
 };
 
 IoOutcome Pass::run(std::int64_t size) {
   writePrefix();
   endOffset_ = options_.removeSauce ? size - static_cast<std::int64_t>(kSauceSize) : size;
   progress_.begin(size);
-  IoOutcome outcome = copy();
+  IoOutcome outcome = copyBody();
   // Whatever was copied before a failure still reaches the file.
   if (!output_.flush() && outcome == IoOutcome::ok) outcome = IoOutcome::writeError;
   progress_.finish();
@@ -137,17 +134,25 @@ void Pass::writePrefix() {
   if (options_.addNoPause) output_.append(kNoPauseCode.data(), kNoPauseCode.size());
 }
 
-IoOutcome Pass::copy() {
-  if (bodyUnchanged_) return copyUnchangedBody();
+/// The walk: the removed codes are skipped here and nowhere else, and each
+/// step copies the rest of a kept range, or of the block that holds it.
+/// Bytes the window holds already go out from it.
+IoOutcome Pass::copyBody() {
   while (position_ < endOffset_) {
-    skipRemovedCodes();
+    position_ = afterRemovedCodes(position_);
     if (position_ >= endOffset_) break;
+    const std::int64_t rangeEnd = std::min(endOffset_, nextRemovedCodeAfter(position_));
+    if (bodyKeepsItsBytes_ && !input_.holds(position_)) {
+      const bool copied = outputCopiedBlock(rangeEnd);
+      // A refused write ends the pass before anything more is read.
+      if (output_.failed()) return IoOutcome::writeError;
+      if (copied) continue;
+    }
     if (!input_.holds(position_)) {
       progress_.flush();  // show the progress before waiting for the next block
       if (!input_.load(position_, endOffset_)) return IoOutcome::readError;
     }
-    Step step = copyChunk(std::min(input_.end(), nextRemovedCodeAfter(position_)));
-    // A refused write ends the pass before anything more is read.
+    Step step = copyChunk(std::min(input_.end(), rangeEnd));
     if (output_.failed()) return IoOutcome::writeError;
     if (step == Step::crAtWindowEnd) step = finishCarriageReturn();
     if (step == Step::readFailed) return IoOutcome::readError;
@@ -156,102 +161,20 @@ IoOutcome Pass::copy() {
   return IoOutcome::ok;
 }
 
-/// Without a line-end change the body goes to the output as it is, range
-/// by range between the removed codes. A line limit needs the line ends
-/// counted: the input is read ahead first to where the copy stops, then the
-/// ranges up to there are copied.
-IoOutcome Pass::copyUnchangedBody() {
-  std::int64_t stop = endOffset_;
-  std::int64_t lastUpdate = endOffset_;
-  if (options_.maxLines > 0) {
-    const std::optional<std::int64_t> allowed = endOfAllowedLines();
-    if (!allowed) return IoOutcome::readError;
-    if (*allowed != kNowhere) {
-      stop = *allowed;
-      lastUpdate = stop - 1;  // the line end that reaches the limit shows no update
-    }
-  }
-  while (position_ < stop) {
-    skipRemovedCodes();
-    if (position_ >= stop) break;
-    const IoOutcome outcome =
-        copyUnchanged(std::min(stop, nextRemovedCodeAfter(position_)), lastUpdate);
-    if (outcome != IoOutcome::ok) return outcome;
-  }
-  return IoOutcome::ok;
+/// Offers the output file the next block of the range to copy itself
+/// (OutputFile::appendCopyOf); true when it copied all of it. Where it
+/// declined or stopped short, the rest goes through this process, whose
+/// reads and writes meet and report any failure that lasts.
+bool Pass::outputCopiedBlock(std::int64_t rangeEnd) {
+  const std::int64_t blockEnd = std::min(rangeEnd, position_ + blockSize_);
+  progress_.flush();  // show the progress before the copy waits on the input
+  const std::int64_t copied = output_.appendCopyOf(inputFile_, position_, blockEnd - position_);
+  progress_.addRange(position_ + 1, position_ + copied);
+  position_ += copied;
+  return position_ == blockEnd;
 }
 
-/// The position just after the line end that reaches the line limit, among
-/// the bytes the copy takes (removed codes left out); kNowhere when the
-/// input has fewer lines. Nothing when a read fails.
-std::optional<std::int64_t> Pass::endOfAllowedLines() {
-  std::int64_t lines = 0;
-  for (std::int64_t position = 0; position < endOffset_;) {
-    position = afterRemovedCodes(position);
-    if (position >= endOffset_) break;
-    if (!input_.holds(position) && !input_.load(position, endOffset_)) return std::nullopt;
-    const std::int64_t rangeEnd = std::min(input_.end(), nextRemovedCodeAfter(position));
-    const char* cursor = input_.data() + (position - input_.start());
-    const char* const limit = input_.data() + (rangeEnd - input_.start());
-    ByteSearch lineFeeds(kLF, true, limit);
-    for (const char* found = lineFeeds.nextFrom(cursor); found < limit;
-         found = lineFeeds.nextFrom(found + 1)) {
-      if (++lines == options_.maxLines) return positionOf(found) + 1;
-    }
-    position = rangeEnd;
-  }
-  return kNowhere;
-}
-
-/// Copies the input from position_ up to `end` as it is, a block at a time:
-/// by the system while it copies whole blocks, then through the buffers.
-/// Bytes the window holds already (read to count the lines) go out from
-/// it. While the output holds gathered bytes (codes written in front), the
-/// block goes through the buffers and out with them.
-IoOutcome Pass::copyUnchanged(std::int64_t end, std::int64_t lastUpdate) {
-  while (position_ < end) {
-    if (systemMayCopy() && !output_.holdsBytes() && !input_.holds(position_)) {
-      const std::int64_t chunkEnd = std::min(end, position_ + chunkSize_);
-      progress_.flush();  // show the progress before the copy waits on the input
-      const std::int64_t copied = output_.appendCopyOf(inputFile_, position_, chunkEnd - position_);
-      if (output_.failed()) return IoOutcome::writeError;
-      advanceUnchanged(position_ + copied, lastUpdate);
-      if (position_ == chunkEnd) continue;
-      // Refused or stopped short: the rest goes through this process, whose
-      // reads and writes meet and report any failure that lasts.
-      systemCopies_ = false;
-    }
-    if (!input_.holds(position_)) {
-      progress_.flush();  // show the progress before waiting for the next block
-      if (!input_.load(position_, end)) return IoOutcome::readError;
-    }
-    const std::int64_t chunkEnd = std::min(end, input_.end());
-    output_.append(input_.data() + (position_ - input_.start()),
-                   static_cast<std::size_t>(chunkEnd - position_));
-    if (systemMayCopy()) output_.flush();  // the output is ready for the system's copy
-    if (output_.failed()) return IoOutcome::writeError;
-    advanceUnchanged(chunkEnd, lastUpdate);
-  }
-  return IoOutcome::ok;
-}
-
-/// True while the system has not declined a copy and the input's bytes
-/// keep their place within a page of the output, as they do unless codes
-/// were added in front or left out. The system copies whole pages (or
-/// shares the file system's blocks) only then; bytes shifted against the
-/// pages cost it more than reading and writing them here.
-bool Pass::systemMayCopy() const {
-  return systemCopies_ && (output_.size() - position_) % kSystemCopyPage == 0;
-}
-
-/// One update for the position after each byte up to `to`, none past
-/// `lastUpdate`.
-void Pass::advanceUnchanged(std::int64_t to, std::int64_t lastUpdate) {
-  progress_.addRange(position_ + 1, std::min(to, lastUpdate));
-  position_ = to;
-}
-
-/// A removed code is skipped when a step starts exactly at its offset;
+/// A removed code is skipped where a step starts exactly at its offset;
 /// repeating the tests leaves out both codes whatever their order.
 std::int64_t Pass::afterRemovedCodes(std::int64_t position) const {
   for (bool moved = true; moved;) {
@@ -353,7 +276,7 @@ void Pass::writeLineEnd() {
 /// Counts one line end; true when it is the last one the options allow.
 bool Pass::countLineEnd() {
   ++lineCount_;
-  return options_.maxLines > 0 && lineCount_ == options_.maxLines;
+  return options_.maxLines && lineCount_ == *options_.maxLines;
 }
 
 }  // namespace
@@ -365,12 +288,6 @@ IoOutcome ConversionPass(InputFile& input, OutputFile& output, const ConversionO
   if (!size) return IoOutcome::readError;
   Pass pass(input, output, options, codes, progress, buffers, lineEnds);
   return pass.run(*size);
-}
-
-IoOutcome ConversionPass(InputFile& input, OutputFile& output, const ConversionOptions& options,
-                         PipeCodeOffsets codes, ProgressSink& progress, const PassTuning& tuning) {
-  const PassBuffers buffers(tuning.blockSize);
-  return ConversionPass(input, output, options, codes, progress, buffers, tuning.lineEnds);
 }
 
 }  // namespace quorle

@@ -12,6 +12,7 @@
 #include "convert/conversion_pass.h"
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
+#include "testing/tuned_pass.h"
 
 namespace quorle {
 namespace {
@@ -74,7 +75,7 @@ TEST(ConversionPassLarge, InputPastFourGibibytes) {
   options.lineEnding = LineEndingMode::lf;
   options.removeSauce = true;
 
-  ASSERT_EQ(ConversionPass(input, output, options, {}, progress), IoOutcome::ok);
+  ASSERT_EQ(testing::tunedConversionPass(input, output, options, {}, progress), IoOutcome::ok);
 
   const std::int64_t endOffset = size - 128;
   EXPECT_EQ(output.total, static_cast<std::uint64_t>(endOffset - 2));

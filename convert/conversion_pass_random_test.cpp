@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
 #include "testing/reference_pass.h"
+#include "testing/tuned_pass.h"
 
 namespace quorle {
 namespace {
@@ -46,7 +48,7 @@ std::string randomInput(std::mt19937& random) {
 }
 
 ConversionOptions randomOptions(std::mt19937& random) {
-  static constexpr std::int16_t kLimits[] = {-1, -1, -1, 0, 1, 2, 3, 5, 23, -7};
+  static constexpr std::optional<std::int16_t> kLimits[] = {{}, {}, {}, {}, 1, 2, 3, 5, 23, 25};
   std::bernoulli_distribution coin(0.5);
   ConversionOptions options;
   options.addClearScreen = coin(random);
@@ -90,8 +92,8 @@ TEST_P(ConversionPassRandom, MatchesByteAtATimeCopy) {
     MemoryOutputFile out;
     RecordingProgress progress;
 
-    const IoOutcome outcome = ConversionPass(in, out, options, codes, progress,
-                                             {.blockSize = blockSize, .lineEnds = GetParam()});
+    const IoOutcome outcome = testing::tunedConversionPass(
+        in, out, options, codes, progress, {.blockSize = blockSize, .lineEnds = GetParam()});
 
     const testing::ReferenceCopy expected = testing::referencePass(input, options, codes);
     ASSERT_EQ(outcome, IoOutcome::ok);

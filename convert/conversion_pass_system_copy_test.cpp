@@ -1,10 +1,14 @@
 // The conversions that change only the ends of the file (codes in front or
-// left out, the SAUCE record left behind, a line limit without a line-end
-// change) let the system copy the body; these tests hold that path, and the
-// fallback to the pass's own reads and writes, to the reference copy.
+// left out, the SAUCE record left behind) offer the output the body to copy
+// itself; these tests hold that path, and the fallback to the pass's own
+// reads and writes, to the reference copy. A line limit is counted by the
+// pass's own walk, with or without a line-end change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
 #include "testing/reference_pass.h"
+#include "testing/tuned_pass.h"
 
 namespace quorle {
 namespace {
@@ -46,7 +51,7 @@ void give(MemoryOutputFile& out, const SystemCopy& system) {
 }
 
 ConversionOptions endsOnly(bool removeSauce, bool addClearScreen, bool addNoPause, bool removeCodes,
-                           std::int16_t maxLines) {
+                           std::optional<std::int16_t> maxLines) {
   ConversionOptions options;
   options.removeSauce = removeSauce;
   options.addClearScreen = addClearScreen;
@@ -63,25 +68,26 @@ TEST(ConversionPassSystemCopy, EndOnlyConversionsMatchTheReferenceWhateverTheSys
     const char* why;
     std::string input;
     ConversionOptions options;
-    bool bodyMoves;  ///< codes written in front or left out shift it against the pages
+    bool offered;  ///< the body keeps its bytes: the output is offered the copy
   };
   const Case cases[] = {
-      {"--sauce", art, endsOnly(true, false, false, false, -1), false},
-      {"-cl", art, endsOnly(false, true, false, false, -1), true},
-      {"-cl -po --sauce", art, endsOnly(true, true, true, false, -1), true},
-      {"--cl --po", art, endsOnly(false, false, false, true, -1), true},
-      {"--cl --po --sauce -cl", art, endsOnly(true, true, false, true, -1), true},
-      {"--cl --po -cl -po, as many bytes in front", art, endsOnly(false, true, true, true, -1),
-       false},
+      {"--sauce", art, endsOnly(true, false, false, false, {}), true},
+      {"-cl", art, endsOnly(false, true, false, false, {}), true},
+      {"-cl -po --sauce", art, endsOnly(true, true, true, false, {}), true},
+      {"--cl --po", art, endsOnly(false, false, false, true, {}), true},
+      {"--cl --po --sauce -cl", art, endsOnly(true, true, false, true, {}), true},
+      {"--cl --po -cl -po, as many bytes in front", art, endsOnly(false, true, true, true, {}),
+       true},
       {"-24", art, endsOnly(false, false, false, false, 24), false},
-      {"-24 --cl --po -po", art, endsOnly(false, false, true, true, 24), true},
+      {"-24 --cl --po -po", art, endsOnly(false, false, true, true, 24), false},
       {"-250, a limit in a later block", art, endsOnly(false, false, false, false, 250), false},
       {"-23 with fewer lines", fewLines, endsOnly(false, false, false, false, 23), false},
-      {"-23 --sauce --cl with fewer lines", fewLines, endsOnly(true, false, false, true, 23), true},
-      {"nothing changes", fewLines, endsOnly(false, false, false, false, -1), false},
-      {"only the SAUCE record", testing::sauceRecord(), endsOnly(true, false, false, false, -1),
+      {"-23 --sauce --cl with fewer lines", fewLines, endsOnly(true, false, false, true, 23),
        false},
-      {"an empty input", "", endsOnly(false, true, true, false, 24), true},
+      {"nothing changes", fewLines, endsOnly(false, false, false, false, {}), true},
+      {"only the SAUCE record", testing::sauceRecord(), endsOnly(true, false, false, false, {}),
+       true},
+      {"an empty input", "", endsOnly(false, true, true, false, 24), false},
   };
   for (const Case& c : cases) {
     const PipeCodeOffsets codes = testing::referencePipeCodes(c.input);
@@ -89,20 +95,27 @@ TEST(ConversionPassSystemCopy, EndOnlyConversionsMatchTheReferenceWhateverTheSys
     for (const SystemCopy& system : kSystemCopies) {
       SCOPED_TRACE(std::string(c.why) + ", " + system.name);
       MemoryInputFile in(c.input);
+      std::vector<std::int64_t> readOffsets;
+      in.onRead = [&](std::int64_t offset) { readOffsets.push_back(offset); };
       MemoryOutputFile out;
       give(out, system);
       RecordingProgress progress;
-      EXPECT_EQ(ConversionPass(in, out, c.options, codes, progress, {.blockSize = kBlock}),
-                IoOutcome::ok);
+      EXPECT_EQ(
+          testing::tunedConversionPass(in, out, c.options, codes, progress, {.blockSize = kBlock}),
+          IoOutcome::ok);
+      // The body is read once: each read begins past the one before.
+      EXPECT_TRUE(std::adjacent_find(readOffsets.begin(), readOffsets.end(),
+                                     std::greater_equal<>()) == readOffsets.end());
       EXPECT_TRUE(out.bytes == expected.output);
       EXPECT_TRUE(progress.updates() == expected.updates);
       EXPECT_TRUE(progress.wellFormed);
-      // A body beyond the first block (which goes out with the codes written
-      // in front) is the system's to copy when it takes it, unless the body
-      // moved against the output's pages: the system would copy it no faster
-      // than the pass's own reads and writes.
-      if (system.copies && system.stopsAfter < 0 && expected.output.size() > 2 * kBlock) {
-        EXPECT_EQ(out.systemCopied > 0, !c.bodyMoves);
+      // The body is the output's to copy where it keeps its bytes and the
+      // output takes it; a line limit is found by reading the body once.
+      if (system.copies && system.stopsAfter < 0 && !expected.output.empty()) {
+        EXPECT_EQ(out.systemCopied > 0, c.offered);
+      }
+      if (!c.offered) {
+        EXPECT_EQ(out.systemCopyCalls, 0);
       }
     }
   }
@@ -125,7 +138,7 @@ TEST(ConversionPassSystemCopy, FailuresAreReportedAsWithoutIt) {
   };
   const auto none = std::numeric_limits<std::int64_t>::max();
   const auto room = std::numeric_limits<std::size_t>::max();
-  const ConversionOptions sauce = endsOnly(true, false, false, false, -1);
+  const ConversionOptions sauce = endsOnly(true, false, false, false, {});
   const ConversionOptions codesAndLimit = endsOnly(false, true, false, true, 200);
   const Case cases[] = {
       {"the input fails at the start", sauce, 0, 0, 0, room, 0, IoOutcome::readError},
@@ -156,8 +169,9 @@ TEST(ConversionPassSystemCopy, FailuresAreReportedAsWithoutIt) {
       out.capacity = c.outputCapacity;
       out.refusedWrite = c.refusedWrite;
       RecordingProgress progress;
-      EXPECT_EQ(ConversionPass(in, out, c.options, codes, progress, {.blockSize = kBlock}),
-                c.outcome);
+      EXPECT_EQ(
+          testing::tunedConversionPass(in, out, c.options, codes, progress, {.blockSize = kBlock}),
+          c.outcome);
       // Nothing but the copy, without a gap: nothing is appended after a refusal.
       EXPECT_TRUE(out.bytes == whole.substr(0, out.bytes.size()));
       EXPECT_EQ(progress.finishes, 1);
@@ -174,7 +188,8 @@ TEST(ConversionPassSystemCopy, ProgressIsHandedOverBeforeEachCopy) {
   RecordingProgress progress;
   std::vector<std::pair<std::int64_t, std::uint64_t>> reads;
   in.onRead = [&](std::int64_t offset) { reads.emplace_back(offset, progress.updateCount()); };
-  EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress, {.blockSize = kBlock}),
+  EXPECT_EQ(testing::tunedConversionPass(in, out, ConversionOptions{}, {}, progress,
+                                         {.blockSize = kBlock}),
             IoOutcome::ok);
   const std::vector<std::pair<std::int64_t, std::uint64_t>> expected = {
       {0, 0}, {256, 256}, {512, 512}, {768, 768}};

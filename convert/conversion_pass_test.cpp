@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
 #include "testing/reference_pass.h"
+#include "testing/tuned_pass.h"
 
 namespace quorle {
 namespace {
@@ -30,14 +32,15 @@ PassRun runPass(const std::string& input, const ConversionOptions& options,
   MemoryOutputFile out;
   PassRun run;
   const PipeCodeOffsets codes = testing::referencePipeCodes(input);
-  run.outcome = ConversionPass(in, out, options, codes, run.progress, {.blockSize = blockSize});
+  run.outcome =
+      testing::tunedConversionPass(in, out, options, codes, run.progress, {.blockSize = blockSize});
   run.output = out.bytes;
   EXPECT_TRUE(run.progress.wellFormed);
   EXPECT_EQ(run.progress.finishes, 1);
   return run;
 }
 
-ConversionOptions lineEnding(LineEndingMode mode, std::int16_t maxLines = -1) {
+ConversionOptions lineEnding(LineEndingMode mode, std::optional<std::int16_t> maxLines = {}) {
   ConversionOptions options;
   options.lineEnding = mode;
   options.maxLines = maxLines;
@@ -192,9 +195,9 @@ TEST(ConversionPass, ReadFailureStopsThePass) {
     in.failFrom = failFrom;
     MemoryOutputFile out;
     RecordingProgress progress;
-    EXPECT_EQ(
-        ConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress, {.blockSize = 1024}),
-        IoOutcome::readError);
+    EXPECT_EQ(testing::tunedConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress,
+                                           {.blockSize = 1024}),
+              IoOutcome::readError);
     const std::string whole =
         testing::referencePass(input, lineEnding(LineEndingMode::lf), {}).output;
     EXPECT_LT(out.bytes.size(), whole.size());
@@ -210,7 +213,8 @@ TEST(ConversionPass, ShrunkInputIsAReadError) {
     in.reportedSize = 1024;
     MemoryOutputFile out;
     RecordingProgress progress;
-    EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress, {.blockSize = 100}),
+    EXPECT_EQ(testing::tunedConversionPass(in, out, ConversionOptions{}, {}, progress,
+                                           {.blockSize = 100}),
               IoOutcome::readError)
         << held;
     EXPECT_EQ(out.bytes, std::string(held, 'x'));
@@ -222,7 +226,8 @@ TEST(ConversionPass, CrAtBlockEndFollowedByAFailedRead) {
   in.failFrom = 4;
   MemoryOutputFile out;
   RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress, {.blockSize = 4}),
+  EXPECT_EQ(testing::tunedConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress,
+                                         {.blockSize = 4}),
             IoOutcome::readError);
   EXPECT_EQ(out.bytes, "abc\n");
 }
@@ -234,7 +239,7 @@ TEST(ConversionPass, UnknownSizeTouchesNothing) {
   RecordingProgress progress;
   ConversionOptions options;
   options.addClearScreen = true;
-  EXPECT_EQ(ConversionPass(in, out, options, {}, progress), IoOutcome::readError);
+  EXPECT_EQ(testing::tunedConversionPass(in, out, options, {}, progress), IoOutcome::readError);
   EXPECT_EQ(out.writes, 0);
   EXPECT_EQ(progress.begins, 0);
 }
@@ -255,12 +260,13 @@ TEST(ConversionPass, WriteFailureStopsThePassAtOnce) {
     std::size_t capacity;
     std::int64_t lastRead;
   };
-  // Blocks of 256 bytes. The prefix goes out when the first block does not
-  // fit beside it; from then on each whole block goes to the file as it is
-  // read.
+  // Blocks of 256 bytes. The prefix goes out before the output is offered
+  // the unchanged body to copy itself, or when the first block of a
+  // converted body does not fit beside it; from then on each whole block
+  // goes to the file as it is read.
   const Case cases[] = {
-      {"nothing fits", plain, addClearScreen, 0, 0},
-      {"part of the prefix fits", plain, addClearScreen, 2, 0},
+      {"nothing fits", plain, addClearScreen, 0, -1},
+      {"part of the prefix fits", plain, addClearScreen, 2, -1},
       {"the prefix fits, the first block not", plain, addClearScreen, 3, 0},
       {"refused in the fourth block", plain, addClearScreen, 1000, 768},
       {"refused in the last block", plain, addClearScreen, 64 * 1024 - 1, 64 * 1024 - 256},
@@ -276,7 +282,7 @@ TEST(ConversionPass, WriteFailureStopsThePassAtOnce) {
       lastRead = offset;
     };
     RecordingProgress progress;
-    EXPECT_EQ(ConversionPass(in, out, c.options, {}, progress, {.blockSize = 256}),
+    EXPECT_EQ(testing::tunedConversionPass(in, out, c.options, {}, progress, {.blockSize = 256}),
               IoOutcome::writeError)
         << c.why;
     const std::string copy = testing::referencePass(c.input, c.options, {}).output;
@@ -305,7 +311,8 @@ TEST(ConversionPass, RefusedWriteIsFinal) {
     MemoryOutputFile out;
     out.refusedWrite = c.refusedWrite;
     RecordingProgress progress;
-    EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress, {.blockSize = 256}),
+    EXPECT_EQ(testing::tunedConversionPass(in, out, ConversionOptions{}, {}, progress,
+                                           {.blockSize = 256}),
               IoOutcome::writeError)
         << c.why;
     EXPECT_EQ(out.writes, c.refusedWrite) << c.why << ": written after the refusal";
@@ -345,7 +352,8 @@ TEST(ConversionPass, ProgressIsHandedOverBeforeEachRead) {
     RecordingProgress progress;
     std::vector<ReadSeen> reads;
     in.onRead = [&](std::int64_t offset) { reads.push_back({offset, progress.updateCount()}); };
-    EXPECT_EQ(ConversionPass(in, out, c.options, {}, progress, {.blockSize = 256}), IoOutcome::ok)
+    EXPECT_EQ(testing::tunedConversionPass(in, out, c.options, {}, progress, {.blockSize = 256}),
+              IoOutcome::ok)
         << c.why;
     EXPECT_TRUE(reads == c.reads) << c.why;
   }
@@ -356,7 +364,8 @@ TEST(ConversionPass, OutputThatTakesEverythingIsOk) {
   MemoryOutputFile out;
   out.capacity = 3;
   RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(in, out, ConversionOptions{}, {}, progress), IoOutcome::ok);
+  EXPECT_EQ(testing::tunedConversionPass(in, out, ConversionOptions{}, {}, progress),
+            IoOutcome::ok);
   EXPECT_EQ(out.bytes, "abc");
 }
 
@@ -364,7 +373,8 @@ TEST(ConversionPass, FewLargeReadsAndWrites) {
   MemoryInputFile in(lines(100000, "\r\n"));
   MemoryOutputFile out;
   RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress), IoOutcome::ok);
+  EXPECT_EQ(testing::tunedConversionPass(in, out, lineEnding(LineEndingMode::lf), {}, progress),
+            IoOutcome::ok);
   const auto blocks = static_cast<int>(in.bytes.size() / kBlockSize) + 1;
   EXPECT_LE(in.reads, blocks + 1);
   EXPECT_LE(out.writes, blocks + 1);

@@ -26,6 +26,10 @@ class InputFile {
   /// Reads up to buffer.size() bytes starting at `offset`; returns how many
   /// came, 0 at the end of the file, -1 on a failure.
   virtual std::int64_t readAt(std::int64_t offset, std::span<char> buffer) = 0;
+  /// The descriptor the system knows the file by, for a copy the system
+  /// makes from it (OutputFile::appendCopyOf); -1 for a file the system has
+  /// not opened.
+  virtual int systemDescriptor() const { return -1; }
 };
 
 /// A writable file that receives the output sequentially.
@@ -36,12 +40,14 @@ class OutputFile {
   virtual bool write(std::span<const char> bytes) = 0;
   /// Appends up to `count` bytes of `input` from `offset` on, copied by the
   /// system without passing through this process (on a file system that
-  /// shares blocks, the output may share the input's). Returns how many
-  /// bytes were appended: fewer than `count`, 0 included, when the system
-  /// cannot make the copy (another file system, a kind of file it cannot
-  /// copy, a failure of either file, an input that ended early). The caller
-  /// then copies the rest itself, which meets any failure that lasts and
-  /// reports it. Files that have no such copy append nothing.
+  /// shares blocks, the output may share the input's), where the file judges
+  /// that copy worth making. Returns how many bytes were appended: fewer
+  /// than `count`, 0 included, when the system cannot make the copy (another
+  /// file system, a kind of file it cannot copy, a failure of either file,
+  /// an input that ended early) or the file declines it because the caller's
+  /// own reads and writes would do as well. The caller then copies the rest
+  /// itself, which meets any failure that lasts and reports it. Files that
+  /// have no such copy append nothing.
   virtual std::int64_t appendCopyOf(InputFile& /*input*/, std::int64_t /*offset*/,
                                     std::int64_t /*count*/) {
     return 0;

@@ -57,11 +57,6 @@ ProbeResult<bool> SauceProbe(InputFile& input) {
                              std::string_view(identifier.data(), identifier.size()) == kSauceId};
 }
 
-ProbeResult<bool> CarriageReturnProbe(InputFile& input, const PassTuning& tuning) {
-  const MemoryBlock block(tuning.blockSize);
-  return CarriageReturnProbe(input, block.span());
-}
-
 ProbeResult<bool> CarriageReturnProbe(InputFile& input, std::span<char> block) {
   const std::optional<std::int64_t> size = input.size();
   if (!size) return {IoOutcome::readError};

@@ -4,7 +4,6 @@
 #include <span>
 
 #include "convert/file_access.h"
-#include "convert/pass_tuning.h"
 #include "convert/pipe_code_offsets.h"
 
 /// Read-only questions asked about the input before anything is written.
@@ -25,13 +24,10 @@ struct ProbeResult {
 ProbeResult<bool> SauceProbe(InputFile& input);
 
 /// True when the input holds a CR byte anywhere, the SAUCE record included.
-/// Reads blocks of `tuning.blockSize` bytes. A failed read, a file that ends
-/// before its size and an unknown size are read errors.
-ProbeResult<bool> CarriageReturnProbe(InputFile& input, const PassTuning& tuning = {});
-
-/// The same, reading into `block` (not empty), memory the caller has taken
-/// already: the run lends the pass's input block, so that no further memory
-/// is taken, or touched for the first time, for the probe.
+/// Reads into `block` (not empty), memory the caller has taken already: the
+/// run lends the pass's input block, so that no further memory is taken, or
+/// touched for the first time, for the probe. A failed read, a file that
+/// ends before its size and an unknown size are read errors.
 ProbeResult<bool> CarriageReturnProbe(InputFile& input, std::span<char> block);
 
 /// Where the pipe code made of the bar and the lower-case letters `first`,

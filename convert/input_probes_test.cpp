@@ -6,6 +6,7 @@
 #include "convert/input_probes.h"
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
+#include "testing/tuned_pass.h"
 
 namespace quorle {
 namespace {
@@ -71,15 +72,16 @@ TEST(CarriageReturnProbe, FindsACrAnywhereIncludingTheRecord) {
       std::string bytes(length, '\n');
       bytes[at] = '\r';
       MemoryInputFile file(bytes);
-      EXPECT_TRUE(CarriageReturnProbe(file, {.blockSize = 16}).answer) << length << " " << at;
+      EXPECT_TRUE(testing::tunedCarriageReturnProbe(file, {.blockSize = 16}).answer)
+          << length << " " << at;
     }
   }
   MemoryInputFile crInRecord("text\n" + std::string("SAUCE00\r") + std::string(120, ' '));
-  EXPECT_TRUE(CarriageReturnProbe(crInRecord).answer);
+  EXPECT_TRUE(testing::tunedCarriageReturnProbe(crInRecord).answer);
   MemoryInputFile empty("");
-  EXPECT_FALSE(CarriageReturnProbe(empty).answer);
+  EXPECT_FALSE(testing::tunedCarriageReturnProbe(empty).answer);
   MemoryInputFile unix("a\nb\n\x8D\x0C\x0E" + std::string(1000, '\n'));
-  EXPECT_FALSE(CarriageReturnProbe(unix, {.blockSize = 16}).answer);
+  EXPECT_FALSE(testing::tunedCarriageReturnProbe(unix, {.blockSize = 16}).answer);
 }
 
 TEST(CarriageReturnProbe, CrOnEitherSideOfABlockBoundary) {
@@ -87,29 +89,31 @@ TEST(CarriageReturnProbe, CrOnEitherSideOfABlockBoundary) {
     std::string bytes(3 * kBlockSize + 5, 'x');
     bytes[at] = '\r';
     MemoryInputFile file(bytes);
-    EXPECT_TRUE(CarriageReturnProbe(file).answer) << at;
+    EXPECT_TRUE(testing::tunedCarriageReturnProbe(file).answer) << at;
   }
   MemoryInputFile none(std::string(3 * kBlockSize + 5, 'x'));
-  EXPECT_FALSE(CarriageReturnProbe(none).answer);
+  EXPECT_FALSE(testing::tunedCarriageReturnProbe(none).answer);
   EXPECT_LE(none.reads, 4);  // read in blocks, not a byte at a time
 }
 
 TEST(CarriageReturnProbe, ReadFailuresAndShrunkFilesAreErrors) {
   MemoryInputFile failing(std::string(100, 'x') + "\r");
   failing.failFrom = 50;
-  EXPECT_EQ(CarriageReturnProbe(failing, {.blockSize = 16}).outcome, IoOutcome::readError);
+  EXPECT_EQ(testing::tunedCarriageReturnProbe(failing, {.blockSize = 16}).outcome,
+            IoOutcome::readError);
 
   MemoryInputFile shrunk(std::string(100, 'x'));
   shrunk.reportedSize = 101;
-  EXPECT_EQ(CarriageReturnProbe(shrunk, {.blockSize = 16}).outcome, IoOutcome::readError);
+  EXPECT_EQ(testing::tunedCarriageReturnProbe(shrunk, {.blockSize = 16}).outcome,
+            IoOutcome::readError);
 
   MemoryInputFile sizeless("\r");
   sizeless.sizeUnknown = true;
-  EXPECT_EQ(CarriageReturnProbe(sizeless).outcome, IoOutcome::readError);
+  EXPECT_EQ(testing::tunedCarriageReturnProbe(sizeless).outcome, IoOutcome::readError);
 
   MemoryInputFile trickling(std::string(100, 'x') + "\r");
   trickling.maxChunk = 3;
-  EXPECT_TRUE(CarriageReturnProbe(trickling, {.blockSize = 16}).answer);
+  EXPECT_TRUE(testing::tunedCarriageReturnProbe(trickling, {.blockSize = 16}).answer);
 }
 
 TEST(PipeCodeLocator, CodesCountAtOffsetsZeroAndThreeOnly) {
@@ -173,7 +177,10 @@ TEST(Probes, AFailedReadAtAnyReadIsAReadError) {
   const Probe probes[] = {
       {"SAUCE", [](MemoryInputFile& in) { return SauceProbe(in).outcome; }, 2},
       {"carriage return",
-       [](MemoryInputFile& in) { return CarriageReturnProbe(in, {.blockSize = 4}).outcome; }, 4},
+       [](MemoryInputFile& in) {
+         return testing::tunedCarriageReturnProbe(in, {.blockSize = 4}).outcome;
+       },
+       4},
       {"pipe codes", [](MemoryInputFile& in) { return LocatePipeCodes(in).outcome; }, 3},
   };
   for (const Probe& probe : probes) {
@@ -187,7 +194,7 @@ TEST(Probes, AFailedReadAtAnyReadIsAReadError) {
   MemoryInputFile sizeless(withAll);
   sizeless.sizeUnknown = true;
   EXPECT_EQ(SauceProbe(sizeless).outcome, IoOutcome::readError);
-  EXPECT_EQ(CarriageReturnProbe(sizeless).outcome, IoOutcome::readError);
+  EXPECT_EQ(testing::tunedCarriageReturnProbe(sizeless).outcome, IoOutcome::readError);
 }
 
 }  // namespace

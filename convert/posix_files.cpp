@@ -20,6 +20,9 @@ static_assert(sizeof(off_t) == 8,
 static_assert(sizeof(ino_t) == 8,
               "64-bit inode numbers are needed: build with _FILE_OFFSET_BITS=64");
 
+/// The page (and file-system block) size the system's copy works in.
+constexpr std::int64_t kSystemCopyPage = 4096;
+
 int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int fd;
   do {
@@ -122,9 +125,9 @@ class PosixInputFile final : public OpenedInputFile {
     return delivered;
   }
 
-  std::optional<FileIdentity> identity() override { return identityOf(fd_.get()); }
+  int systemDescriptor() const override { return fd_.get(); }
 
-  int descriptor() const { return fd_.get(); }
+  std::optional<FileIdentity> identity() override { return identityOf(fd_.get()); }
 
  private:
   FileDescriptor fd_;
@@ -136,14 +139,25 @@ class PosixOutputFile final : public OpenedOutputFile {
   explicit PosixOutputFile(FileDescriptor fd) : fd_(std::move(fd)) {}
 
   /// False when the bytes could not all be written (a full disk, for example).
-  bool write(std::span<const char> bytes) override { return writeAll(fd_.get(), bytes); }
+  bool write(std::span<const char> bytes) override {
+    appended_ += static_cast<std::int64_t>(bytes.size());
+    return writeAll(fd_.get(), bytes);
+  }
 
-  /// copy_file_range from an input of this file system, at the output's
-  /// file offset, where write() goes on.
+  /// copy_file_range from a file the system has opened, at the output's
+  /// file offset, where write() goes on. The system copies whole pages, or
+  /// shares the file system's blocks, only where the bytes keep their place
+  /// within a page; bytes shifted against the pages cost it more than the
+  /// caller's reads and writes, so such a copy is declined. After a copy
+  /// that stopped short, every further one is declined too: the caller's
+  /// reads and writes find and report what stopped it.
   std::int64_t appendCopyOf(InputFile& input, std::int64_t offset, std::int64_t count) override {
-    auto* const source = dynamic_cast<PosixInputFile*>(&input);
-    if (source == nullptr) return 0;
-    return copyRange(source->descriptor(), offset, fd_.get(), count);
+    const int source = input.systemDescriptor();
+    if (source < 0 || systemCopyStopped_ || (appended_ - offset) % kSystemCopyPage != 0) return 0;
+    const std::int64_t copied = copyRange(source, offset, fd_.get(), count);
+    appended_ += copied;
+    systemCopyStopped_ = copied < count;
+    return copied;
   }
 
   std::optional<FileIdentity> identity() override { return identityOf(fd_.get()); }
@@ -168,6 +182,8 @@ class PosixOutputFile final : public OpenedOutputFile {
 
  private:
   FileDescriptor fd_;
+  std::int64_t appended_ = 0;  ///< where the next byte lands: the file is written from its start
+  bool systemCopyStopped_ = false;
 };
 
 /// An output opening: the file, or why there is none.

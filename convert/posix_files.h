@@ -13,8 +13,8 @@ class PosixFileSystem final : public FileSystem {
  public:
   /// True when something exists at the path (links followed; any kind of entry).
   bool exists(const std::string& path) override;
-  /// True when both paths exist and name the same file (same device and
-  /// inode, links followed).
+  /// The device and inode of the file the path names (links followed);
+  /// nothing when nothing stands there or it cannot be reached.
   std::optional<FileIdentity> identityAt(const std::string& path) override;
   /// Compares with standard output and standard error, where they are
   /// regular files.

@@ -17,6 +17,7 @@
 #include "testing/memory_files.h"
 #include "testing/recording_progress.h"
 #include "testing/temp_dir.h"
+#include "testing/tuned_pass.h"
 
 namespace quorle {
 namespace {
@@ -300,26 +301,42 @@ TEST_F(PosixFiles, FullDiskIsAWriteError) {
 
   testing::MemoryInputFile input("some art\r\n");
   testing::RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(input, *full.file, ConversionOptions{}, {}, progress),
+  EXPECT_EQ(testing::tunedConversionPass(input, *full.file, ConversionOptions{}, {}, progress),
             IoOutcome::writeError);
 }
 
 /// The system's copy appends at the output's offset, behind what was
-/// written, and appends nothing, or less, where it cannot copy.
+/// written, where the bytes keep their place within a page; it appends
+/// nothing, or less, where it cannot copy, and nothing more once a copy
+/// stopped short.
 TEST_F(PosixFiles, SystemCopyAppendsWhereTheSystemCanCopy) {
-  const std::string art = "0123456789abcdefghij";
+  const std::string art = "0123456789abcdefghij" + std::string(5000, 'x');
+  // Written in front so that the bytes from `offset` keep their place in the page.
+  const auto inFront = [](std::int64_t offset) {
+    return std::string(static_cast<std::size_t>(offset % 4096), '-');
+  };
   struct Case {
     const char* why;
     std::string input;
+    std::string written;  ///< in front of the copy
     std::int64_t offset;
     std::int64_t count;
     std::string appended;
+    std::int64_t secondOffset;  ///< of a second copy, of 10 bytes
+    std::string appendedBySecond;
   };
   const Case cases[] = {
-      {"a range inside the file", make("in.ans", art), 3, 10, art.substr(3, 10)},
-      {"a range that runs past the end", make("in.ans", art), 15, 10, art.substr(15)},
-      {"a range past the end", make("in.ans", art), 25, 10, ""},
-      {"a device, which the system does not copy", "/dev/zero", 0, 10, ""},
+      {"a range inside the file", make("in.ans", art), "<<<", 3, 10, art.substr(3, 10), 13,
+       art.substr(13, 10)},
+      {"a range a page further on", make("in.ans", art), "<<<", 4099, 10, art.substr(4099, 10),
+       4109, art.substr(4109, 10)},
+      {"a range that runs past the end, then none", make("in.ans", art), inFront(5010), 5010, 20,
+       art.substr(5010), 5020 - 4096, ""},
+      {"a range past the end, then none", make("in.ans", art), inFront(6000), 6000, 10, "",
+       6000 - 4096, ""},
+      {"bytes that would move within the page", make("in.ans", art), "<<", 3, 10, "", 2,
+       art.substr(2, 10)},
+      {"a device, which the system does not copy", "/dev/zero", "", 0, 10, "", 0, ""},
   };
   for (const Case& c : cases) {
     const std::unique_ptr<OpenedInputFile> input = files_.openInput(c.input);
@@ -327,13 +344,17 @@ TEST_F(PosixFiles, SystemCopyAppendsWhereTheSystemCanCopy) {
     OutputOpening output = files_.createNewOutput(path("out.ans"));
     ASSERT_NE(input, nullptr) << c.why;
     ASSERT_NE(output.file, nullptr) << c.why;
-    ASSERT_TRUE(output.file->write(std::string_view("<<")));
+    ASSERT_TRUE(output.file->write(c.written));
     EXPECT_EQ(output.file->appendCopyOf(*input, c.offset, c.count),
               static_cast<std::int64_t>(c.appended.size()))
         << c.why;
+    EXPECT_EQ(output.file->appendCopyOf(*input, c.secondOffset, 10),
+              static_cast<std::int64_t>(c.appendedBySecond.size()))
+        << c.why;
     ASSERT_TRUE(output.file->write(std::string_view(">>")));
     EXPECT_TRUE(output.file->close());
-    EXPECT_EQ(contents(path("out.ans")), "<<" + c.appended + ">>") << c.why;
+    EXPECT_TRUE(contents(path("out.ans")) == c.written + c.appended + c.appendedBySecond + ">>")
+        << c.why;
   }
   testing::MemoryInputFile inMemory(art);
   OutputOpening output = files_.createNewOutput(path("other.ans"));
@@ -351,8 +372,9 @@ TEST_F(PosixFiles, PassFromFileToFile) {
   options.removeClearScreen = true;
   options.lineEnding = LineEndingMode::lf;
   testing::RecordingProgress progress;
-  EXPECT_EQ(ConversionPass(*input, *output.file, options, {.clearScreen = 0}, progress),
-            IoOutcome::ok);
+  EXPECT_EQ(
+      testing::tunedConversionPass(*input, *output.file, options, {.clearScreen = 0}, progress),
+      IoOutcome::ok);
   EXPECT_TRUE(output.file->close());
   EXPECT_EQ(contents(path("out.ans")), "art\nmore\n");
 }

@@ -25,6 +25,7 @@
 #include "testing/memory_files.h"
 #include "testing/redirected_terminal.h"
 #include "testing/reference_pass.h"
+#include "testing/tuned_pass.h"
 #include "text/ascii_case.h"
 #include "text/byte_names.h"
 
@@ -199,7 +200,7 @@ PipeCodeOffsets checkProbes(const FuzzCase& fuzzCase) {
             "the SAUCE probe never finds a record it could not read");
   }
 
-  const ProbeResult<bool> carriageReturn = CarriageReturnProbe(input, tuningFor(fuzzCase));
+  const ProbeResult<bool> carriageReturn = tunedCarriageReturnProbe(input, tuningFor(fuzzCase));
   if (wholeFile) {
     require(carriageReturn.outcome == IoOutcome::ok &&
                 carriageReturn.answer == referenceCarriageReturn(file),
@@ -284,8 +285,8 @@ void checkOutputBytes(std::string_view output, std::string_view file,
     for (std::size_t i = 0; i < output.size(); ++i)
       require(output[i] != kLF || (i > 0 && output[i - 1] == kCR), "no lone LF after -crlf");
   }
-  if (options.maxLines > 0)
-    require(std::count(output.begin(), output.end(), kLF) <= options.maxLines,
+  if (options.maxLines)
+    require(std::count(output.begin(), output.end(), kLF) <= *options.maxLines,
             "no more line ends than the line limit");
   if (options.removeSauce) {
     const std::int64_t copied = std::max<std::int64_t>(std::ssize(file) - 128, 0);

@@ -52,10 +52,6 @@ bool writeAll(int descriptor, std::span<const char> bytes) {
   return true;
 }
 
-bool writeRepeated(int descriptor, std::span<const char> block, std::uint64_t times) {
-  return writeRepeated(descriptor, {}, block, times, {});
-}
-
 bool writeRepeated(int descriptor, std::span<const char> lead, std::span<const char> block,
                    std::uint64_t times, std::span<const char> tail) {
   if (block.empty()) times = 0;

@@ -12,16 +12,12 @@ namespace quorle {
 /// nothing (a full disk, for example).
 bool writeAll(int descriptor, std::span<const char> bytes);
 
-/// Writes `block` `times` times back to back, with the guarantees of
-/// writeAll. The copies go to the kernel as many entries of one writev that
-/// all point at `block`, so a long run of the same bytes costs neither a
-/// buffer of its own nor a copy in this process.
-bool writeRepeated(int descriptor, std::span<const char> block, std::uint64_t times);
-
-/// Writes `lead`, then `block` `times` times, then `tail`, with the
-/// guarantees of writeAll: the text that stands before and after a run of
-/// copies goes to the kernel in the same writev as the copies (as long as
-/// they fit in one).
+/// Writes `lead`, then `block` `times` times back to back, then `tail`,
+/// with the guarantees of writeAll (either end may be empty). The copies go
+/// to the kernel as many entries of one writev that all point at `block`,
+/// so a long run of the same bytes costs neither a buffer of its own nor a
+/// copy in this process; the text that stands before and after them goes in
+/// the same writev (as long as they fit in one).
 bool writeRepeated(int descriptor, std::span<const char> lead, std::span<const char> block,
                    std::uint64_t times, std::span<const char> tail);
 

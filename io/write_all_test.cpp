@@ -159,7 +159,7 @@ TEST(WriteRepeated, WritesEveryCopyInOrder) {
   for (const Case& c : cases) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
     ASSERT_TRUE(file);
-    EXPECT_TRUE(writeRepeated(::fileno(file.get()), c.block, c.times));
+    EXPECT_TRUE(writeRepeated(::fileno(file.get()), {}, c.block, c.times, {}));
     const std::string written = contents(::fileno(file.get()));
     EXPECT_EQ(written.size(), c.block.size() * c.times) << c.block.size() << " x" << c.times;
     EXPECT_TRUE(written == copies(c.block, c.times)) << c.block.size() << " x" << c.times;
@@ -231,12 +231,13 @@ TEST(WriteRepeated, ReportsFailures) {
   {
     PipeEnds pipe = makePipe();
     { FileDescriptor gone(std::move(pipe.reader)); }
-    EXPECT_FALSE(writeRepeated(pipe.writer.get(), std::string("text"), 3000)) << "no reader";
+    EXPECT_FALSE(writeRepeated(pipe.writer.get(), {}, std::string("text"), 3000, {}))
+        << "no reader";
   }
   {
     FileDescriptor full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
     ASSERT_TRUE(full.valid());
-    EXPECT_FALSE(writeRepeated(full.get(), std::string("text"), 3000)) << "no space";
+    EXPECT_FALSE(writeRepeated(full.get(), {}, std::string("text"), 3000, {})) << "no space";
   }
 }
 

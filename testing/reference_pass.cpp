@@ -53,7 +53,7 @@ ReferenceCopy referencePass(std::string_view file, const ConversionOptions& opti
   std::int64_t position = 0;
   const auto lineLimitReached = [&] {
     ++lineCount;
-    return options.maxLines > 0 && lineCount == options.maxLines;
+    return options.maxLines && lineCount == *options.maxLines;
   };
   while (position < copy.endOffset) {
     position = skipRemovedCodes(position, options, codes);
