@@ -201,8 +201,7 @@ TEST(ConsoleStopTest, RestoresOnceAndSendsNothingOfItsOwn) {
   }  // the destructor stops again
   EXPECT_EQ(terminal.output, kQuery + kReset + "bye");
   EXPECT_EQ(withoutWaits(terminal.events),
-            (std::vector<std::string>{"raw", "write", "read", "read", "read", "read", "read",
-                                      "read", "write", "restore"}));
+            (std::vector<std::string>{"raw", "write", "read", "write", "restore"}));
 }
 
 TEST(ConsoleStopTest, SettingsNotChangedAreNotRestored) {

@@ -12,6 +12,9 @@ constexpr int kWithoutLimit = kWaitWithoutLimit;
 
 // A line is read in pieces of this size until its line feed.
 constexpr std::size_t kLinePieceSize = 256;
+// What arrived with the reply to the position query is read in pieces of
+// this size: a reply and a burst of other reports.
+constexpr std::size_t kReplyPieceSize = 256;
 
 // The terminal's default get-out keys: Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-D. From
 // a pipe or a file they are these bytes.
@@ -121,7 +124,14 @@ InputReader::NextByte InputReader::nextByte(int waitMilliseconds) {
 // of the same terminal may take the byte a wait announced: the wait is then
 // taken again for the time that is left, so a bounded wait stays bounded
 // however many readers there are.
+//
+// While the reply alone is read, a read takes everything that has arrived:
+// the terminal writes its reply at once, and one read takes it whole, so
+// runs that share the terminal never split a reply between them (a run
+// that took a piece could not tell it from keys, and the rest would reach
+// the shell). What came with the reply is read from memory next.
 InputReader::NextByte InputReader::nextRawByte(int waitMilliseconds) {
+  if (arrivedPosition_ < arrived_.size()) return {ByteStatus::kByte, arrived_[arrivedPosition_++]};
   const WaitDeadline deadline(waitMilliseconds);
   for (;;) {
     if (!terminal_.waitForInput(deadline.millisecondsLeft())) {
@@ -129,9 +139,14 @@ InputReader::NextByte InputReader::nextRawByte(int waitMilliseconds) {
       // be waited on, which is no answer either.
       return {waitMilliseconds < 0 ? ByteStatus::kFailed : ByteStatus::kWaitRanOut};
     }
-    char byte = 0;
-    const std::int64_t count = terminal_.readInput(&byte, 1);
-    if (count == 1) return {ByteStatus::kByte, byte};
+    char piece[kReplyPieceSize];
+    const std::size_t size = parser_.readingReplyAlone() ? sizeof piece : 1;
+    const std::int64_t count = terminal_.readInput(piece, size);
+    if (count > 0) {
+      arrived_.assign(piece + 1, static_cast<std::size_t>(count) - 1);
+      arrivedPosition_ = 0;
+      return {ByteStatus::kByte, piece[0]};
+    }
     if (count == 0) return {ByteStatus::kEnd};
     if (count != Terminal::kTryAgain) return {ByteStatus::kFailed};
   }

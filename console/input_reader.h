@@ -56,7 +56,11 @@ class InputReader {
   /// nothing when no reply comes within the wait, the reply names no
   /// position on the screen, or the input ends or fails. Bytes before the
   /// reply (keys typed ahead, other reports) are passed over and lost; at
-  /// most kMaxBytesBeforeReply of them. Reads nothing after the reply.
+  /// most kMaxBytesBeforeReply of them. Each read takes all that has
+  /// arrived, so that a reply is never split with another reader of the
+  /// terminal; what arrived with the reply after it is kept and read
+  /// first by readKey and dropArrivedReply. Reads nothing that arrives
+  /// after the reply.
   std::optional<CursorPosition> readPositionReply();
 
   /// Waits for a key press. Terminal reports are dropped, and so is a late
@@ -92,6 +96,10 @@ class InputReader {
   bool fromTerminal_ = false;
   bool lineMode_ = false;
   std::string getOut_;
+  // Raw mode: bytes read together with the reply to the position query
+  // that are not read yet, and how far they are taken.
+  std::string arrived_;
+  std::size_t arrivedPosition_ = 0;
   // Line mode: the piece of the line read last, how far it is taken, and
   // whether the line ends in it.
   std::string line_;
