@@ -11,10 +11,14 @@ namespace quorle {
 /// at once (std::terminate), with the terminal left as it was and no report.
 /// False when the reserve itself cannot be had: nothing can be reported
 /// through an exception then.
-/// Under an address-space limit that lets the tool start but leaves the
-/// runtime no memory for the exception it throws, the reserve is what lets
-/// the report out: FaultMatrix.AddressSpaceLimitNeverEmptiesTheOutput finds
-/// such limits, and ends in an abort there without it.
+/// Under the address-space limits of 2768 to 2800 KiB that
+/// FaultMatrix.AddressSpaceLimitNeverEmptiesTheOutput steps through, a run
+/// without the reserve ends in std::terminate ("terminate called without an
+/// active exception"); with it, the run ends with the report. What the test
+/// shows there is the reserve taken at the start (a run that cannot have it
+/// reports at once); the same test passes with the reserve taken and the
+/// handler not installed, so no test yet shows a case in which giving the
+/// reserve back is what lets the report out.
 bool reserveMemoryForFailures();
 
 }  // namespace quorle
