@@ -7,12 +7,9 @@ it. Its sessions live in a socket folder of their own (SCREENDIR), so the
 cases never see a screen session of the person running them.
 """
 
-import contextlib
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import terminal_cases  # noqa: E402
@@ -53,11 +50,7 @@ class Screen(terminal_cases.Terminal):
     def stop(self):
         if self.process:
             self.screen_command("quit")
-            try:
-                self.process.wait(timeout=terminal_cases.SHELL_SECONDS)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            terminal_cases.end_process(self.process)
 
     def type_text(self, text):
         # stuff reads its argument as screen's own commands do: a backslash
@@ -85,15 +78,9 @@ class Screen(terminal_cases.Terminal):
         return rows
 
 
-@contextlib.contextmanager
 def terminals(_work):
-    # screen requires a socket folder of mode 700; a path under /tmp keeps
-    # the socket's name short enough.
-    Screen.socket_folder = tempfile.mkdtemp(prefix="quorle-screen-")
-    try:
-        yield Screen
-    finally:
-        shutil.rmtree(Screen.socket_folder, ignore_errors=True)
+    # screen requires a socket folder of mode 700 (mkdtemp makes it so).
+    return terminal_cases.socket_folder_terminals(Screen, "quorle-screen-")
 
 
 if __name__ == "__main__":

@@ -30,11 +30,13 @@ Exit status: 0 passed, 1 failed, 77 skipped (a program is missing).
 """
 
 import argparse
+import contextlib
 import os
 import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 SKIPPED = 77
@@ -229,6 +231,26 @@ class Setup:
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
+
+
+def end_process(process):
+    """Waits for a terminal program asked to end; kills it when it does not."""
+    try:
+        process.wait(timeout=SHELL_SECONDS)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+@contextlib.contextmanager
+def socket_folder_terminals(terminal_class, prefix):
+    """Gives terminal_class a private socket folder while the cases run.
+    A path under /tmp keeps the socket's name short enough."""
+    terminal_class.socket_folder = tempfile.mkdtemp(prefix=prefix)
+    try:
+        yield terminal_class
+    finally:
+        shutil.rmtree(terminal_class.socket_folder, ignore_errors=True)
 
 
 def describe_runs(pids):

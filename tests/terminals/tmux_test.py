@@ -8,12 +8,9 @@ removed afterwards, so the cases never touch a tmux server of the person
 running them.
 """
 
-import contextlib
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import terminal_cases  # noqa: E402
@@ -58,14 +55,8 @@ class Tmux(terminal_cases.Terminal):
         return self.tmux("capture-pane", "-p").stdout.splitlines()
 
 
-@contextlib.contextmanager
 def terminals(_work):
-    # A path under /tmp keeps the socket's name short enough.
-    Tmux.socket_folder = tempfile.mkdtemp(prefix="quorle-tmux-")
-    try:
-        yield Tmux
-    finally:
-        shutil.rmtree(Tmux.socket_folder, ignore_errors=True)
+    return terminal_cases.socket_folder_terminals(Tmux, "quorle-tmux-")
 
 
 if __name__ == "__main__":

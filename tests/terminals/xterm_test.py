@@ -76,11 +76,7 @@ class Xterm(terminal_cases.Terminal):
     def stop(self):
         if self.process:
             self.process.terminate()
-            try:
-                self.process.wait(timeout=terminal_cases.SHELL_SECONDS)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            terminal_cases.end_process(self.process)
 
     def type_text(self, text):
         self.xdotool("type", "--delay", "8", text)
