@@ -12,9 +12,6 @@ constexpr int kWithoutLimit = kWaitWithoutLimit;
 
 // A line is read in pieces of this size until its line feed.
 constexpr std::size_t kLinePieceSize = 256;
-// What arrived with the reply to the position query is read in pieces of
-// this size: a reply and a burst of other reports.
-constexpr std::size_t kReplyPieceSize = 256;
 
 // The terminal's default get-out keys: Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-D. From
 // a pipe or a file they are these bytes.
@@ -131,7 +128,7 @@ InputReader::NextByte InputReader::nextByte(int waitMilliseconds) {
 // that took a piece could not tell it from keys, and the rest would reach
 // the shell). What came with the reply is read from memory next.
 InputReader::NextByte InputReader::nextRawByte(int waitMilliseconds) {
-  if (arrivedPosition_ < arrived_.size()) return {ByteStatus::kByte, arrived_[arrivedPosition_++]};
+  if (arrivedPosition_ < arrivedCount_) return {ByteStatus::kByte, arrived_[arrivedPosition_++]};
   const WaitDeadline deadline(waitMilliseconds);
   for (;;) {
     if (!terminal_.waitForInput(deadline.millisecondsLeft())) {
@@ -139,13 +136,13 @@ InputReader::NextByte InputReader::nextRawByte(int waitMilliseconds) {
       // be waited on, which is no answer either.
       return {waitMilliseconds < 0 ? ByteStatus::kFailed : ByteStatus::kWaitRanOut};
     }
-    char piece[kReplyPieceSize];
-    const std::size_t size = parser_.readingReplyAlone() ? sizeof piece : 1;
-    const std::int64_t count = terminal_.readInput(piece, size);
+    // Read into the reader's own piece: the run may have a small stack.
+    const std::size_t size = parser_.readingReplyAlone() ? arrived_.size() : 1;
+    const std::int64_t count = terminal_.readInput(arrived_.data(), size);
     if (count > 0) {
-      arrived_.assign(piece + 1, static_cast<std::size_t>(count) - 1);
-      arrivedPosition_ = 0;
-      return {ByteStatus::kByte, piece[0]};
+      arrivedCount_ = static_cast<std::size_t>(count);
+      arrivedPosition_ = 1;
+      return {ByteStatus::kByte, arrived_[0]};
     }
     if (count == 0) return {ByteStatus::kEnd};
     if (count != Terminal::kTryAgain) return {ByteStatus::kFailed};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,7 +99,9 @@ class InputReader {
   std::string getOut_;
   // Raw mode: bytes read together with the reply to the position query
   // that are not read yet, and how far they are taken.
-  std::string arrived_;
+  // Read in pieces of this size: a reply and a burst of other reports.
+  std::array<char, 256> arrived_{};
+  std::size_t arrivedCount_ = 0;
   std::size_t arrivedPosition_ = 0;
   // Line mode: the piece of the line read last, how far it is taken, and
   // whether the line ends in it.
