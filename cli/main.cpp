@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "cli/failure_report.h"
-#include "cli/memory_reserve.h"
 #include "cli/process_platform.h"
 #include "cli/run_sequence.h"
+#include "cli/startup_memory.h"
 #include "console/console_services.h"
 #include "console/posix_terminal.h"
 #include "convert/posix_files.h"
@@ -39,7 +39,7 @@ int runTool(int argc, char** argv) {
 int main(int argc, char** argv) {
   quorle::reopenClosedStandardDescriptors();
   quorle::ignoreWriteFailureSignals();
-  if (!quorle::reserveMemoryForFailures()) {
+  if (!quorle::heapHasRoomAtStart()) {
     quorle::writeStandardError(quorle::kOutOfMemoryReportText);
     return quorle::kExitFailure;
   }

@@ -227,7 +227,10 @@ constexpr bool kAddressSanitizer =
 // one that lets it finish, the old output is either replaced by the
 // complete conversion or left as it was; where memory runs out after
 // start-up the report says so, with status 217, wherever the limit falls:
-// the exception's own object and the report need memory too. The pass's
+// the exception's own object and the report need memory too. Just above the
+// smallest limits that load the tool, the C++ runtime could not set aside
+// its memory for thrown exceptions: such a run reports at start instead of
+// ending in std::terminate at its first failed allocation. The pass's
 // memory is taken before the output is emptied, and a failure to get it is
 // no abort. The steps are finer than the tool's few allocations are apart.
 TEST(FaultMatrix, AddressSpaceLimitNeverEmptiesTheOutput) {
