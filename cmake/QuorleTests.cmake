@@ -13,6 +13,11 @@ function(quorle_add_test_program name)
   add_executable(${name})
   target_link_libraries(${name} PRIVATE quorle_cli quorle_io quorle_testing
                         GTest::gtest GTest::gtest_main)
+  # The test sources themselves are optimised less than the code they test
+  # (which keeps the build type's flags): most of their compile time goes to
+  # optimising GoogleTest's expanded cases, about half of it at -O1, and
+  # every CI stage builds them.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
   quorle_link_test_program(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
