@@ -15,8 +15,8 @@ function(quorle_add_test_program name)
                         GTest::gtest GTest::gtest_main)
   # The test sources themselves are optimised less than the code they test
   # (which keeps the build type's flags): most of their compile time goes to
-  # optimising GoogleTest's expanded cases, about half of it at -O1, and
-  # every CI stage builds them.
+  # optimising GoogleTest's expanded cases, which at -O1 takes about half as
+  # long, and every CI stage builds them.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
   quorle_link_test_program(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)

@@ -136,7 +136,6 @@ InputReader::NextByte InputReader::nextRawByte(int waitMilliseconds) {
       // be waited on, which is no answer either.
       return {waitMilliseconds < 0 ? ByteStatus::kFailed : ByteStatus::kWaitRanOut};
     }
-    // Read into the reader's own piece: the run may have a small stack.
     const std::size_t size = parser_.readingReplyAlone() ? arrived_.size() : 1;
     const std::int64_t count = terminal_.readInput(arrived_.data(), size);
     if (count > 0) {

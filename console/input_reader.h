@@ -97,9 +97,10 @@ class InputReader {
   bool fromTerminal_ = false;
   bool lineMode_ = false;
   std::string getOut_;
-  // Raw mode: bytes read together with the reply to the position query
-  // that are not read yet, and how far they are taken.
-  // Read in pieces of this size: a reply and a burst of other reports.
+  // Raw mode: the piece read last (a whole reply to the position query and
+  // what came with it, else one byte), how much of it arrived, and how far
+  // it is taken. A member, not a stack buffer: the run may have a small
+  // stack.
   std::array<char, 256> arrived_{};
   std::size_t arrivedCount_ = 0;
   std::size_t arrivedPosition_ = 0;
